@@ -1,0 +1,91 @@
+#include "instrument/ResetProcedure.h"
+
+#include "instrument/Conversation.h"
+#include "instrument/InstrumentConnection.h"
+#include "instrument/ResetMessages.h"
+
+#include <array>
+
+namespace pelmora {
+
+namespace {
+
+namespace msg = reset_messages;
+
+constexpr std::array<const char *, 8> kUserCalibrationResetLines = {
+    "LAS:CHAN 1;LAS:USERCAL:EDIT 1;RESET;ERR?;LOCAL\r\n",
+    "LAS:CHAN 2;LAS:USERCAL:EDIT 1;RESET;ERR?;LOCAL\r\n",
+    "LAS:CHAN 3;LAS:USERCAL:EDIT 1;RESET;ERR?;LOCAL\r\n",
+    "LAS:CHAN 4;LAS:USERCAL:EDIT 1;RESET;ERR?;LOCAL\r\n",
+    "TEC:CHAN 1;TEC:USERCAL:EDIT 1;RESET;ERR?;LOCAL\r\n",
+    "TEC:CHAN 2;TEC:USERCAL:EDIT 1;RESET;ERR?;LOCAL\r\n",
+    "TEC:CHAN 3;TEC:USERCAL:EDIT 1;RESET;ERR?;LOCAL\r\n",
+    "TEC:CHAN 4;TEC:USERCAL:EDIT 1;RESET;ERR?;LOCAL\r\n",
+};
+
+// Ends the busy indication, then shows the message of this way out.
+ResetOutcome Finish(ResetUser &user, ResetOutcome outcome, const char *message) {
+    user.EndBusy();
+    user.ShowMessage(message);
+    return outcome;
+}
+
+// The reset lines after the instrument has been found. Their replies are not examined, but a
+// port that has closed itself (the device went away) ends the run: going on would report a
+// reset that never reached the instrument.
+bool RunResetPhase(CComPort &port, ResetUser &user) {
+    const auto send = [&port](const char *line) {
+        if (!port.IsOpen()) {
+            return false;
+        }
+        Query(port, line);
+        return port.IsOpen();
+    };
+    if (!send("ERR?\r\n") || !send("*RST;*RST 1;ERR?;LOCAL\r\n")) {
+        return false;
+    }
+    if (user.AskYesNo(msg::kEraseSavedQuestion) && !send("*RST 1;ERR?;LOCAL\r\n")) {
+        return false;
+    }
+    if (!port.IsOpen()) {
+        return false;
+    }
+    if (user.AskYesNo(msg::kResetCalibrationQuestion)) {
+        for (const char *line : kUserCalibrationResetLines) {
+            if (!send(line)) {
+                return false;
+            }
+        }
+    }
+    return port.IsOpen();
+}
+
+} // namespace
+
+ResetOutcome RunResetProcedure(CComPort &port, int portNumber, ResetUser &user) {
+    user.BeginBusy();
+    if (portNumber == 0) {
+        return Finish(user, ResetOutcome::NoPortSelected, msg::kSelectPort);
+    }
+    switch (ConnectToInstrument(port, portNumber).status) {
+    case ConnectStatus::OpenFailed:
+        return Finish(user, ResetOutcome::OpenFailed, msg::kOpenFailed);
+    case ConnectStatus::ReopenFailed:
+        return Finish(user, ResetOutcome::ReopenFailed, msg::kReopenFailed);
+    case ConnectStatus::NotFound:
+        // The port stays open while the message is shown, and is closed right after it.
+        Finish(user, ResetOutcome::InstrumentNotFound, msg::kNotFound);
+        port.Close();
+        return ResetOutcome::InstrumentNotFound;
+    case ConnectStatus::Connected:
+        break;
+    }
+    const bool completed = RunResetPhase(port, user);
+    port.Close();
+    if (!completed) {
+        return Finish(user, ResetOutcome::ConnectionLost, msg::kConnectionLost);
+    }
+    return Finish(user, ResetOutcome::Success, msg::kSuccess);
+}
+
+} // namespace pelmora

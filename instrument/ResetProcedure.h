@@ -1,0 +1,23 @@
+#pragma once
+
+#include "instrument/ResetUser.h"
+#include "serial/ComPort.h"
+
+namespace pelmora {
+
+// How a reset ended; each way out has shown its own message.
+enum class ResetOutcome {
+    Success,
+    NoPortSelected,
+    OpenFailed,
+    ReopenFailed,
+    InstrumentNotFound,
+    ConnectionLost,
+};
+
+// Finds the instrument on the port (0: none chosen), sends the general reset, asks whether to
+// erase saved configurations and whether to reset the user calibration, sends what the user
+// agreed to, and reports. Every way out leaves the port closed and the busy indication ended.
+ResetOutcome RunResetProcedure(CComPort &port, int portNumber, ResetUser &user);
+
+} // namespace pelmora

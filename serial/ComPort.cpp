@@ -1,0 +1,205 @@
+#include "serial/ComPort.h"
+
+#include "serial/PortNames.h"
+#include "serial/TraceText.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace pelmora {
+
+namespace {
+
+void WriteTraceToStandardError(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+std::string DevicePathOfPort(int portNumber) {
+#ifdef _WIN32
+    char path[32];
+    std::snprintf(path, sizeof path, "\\\\.\\COM%d", portNumber);
+    return path;
+#else
+    return PortNames::FromEnvironment().DevicePath(portNumber);
+#endif
+}
+
+} // namespace
+
+CComPort::CComPort() : CComPort(MakePlatformSerialBackend()) {}
+
+CComPort::CComPort(std::unique_ptr<SerialBackend> backend, TickClock clock)
+    : m_backend(std::move(backend)), m_clock(std::move(clock)),
+      m_traceSink(WriteTraceToStandardError) {}
+
+CComPort::~CComPort() {
+    Close();
+}
+
+bool CComPort::OpenPort(int portNumber, int baudRate) {
+    m_lastDevicePath = DevicePathOfPort(portNumber);
+    if (m_lastDevicePath.empty() && !m_bOpen) {
+        m_lastOpenError = {OpenErrorKind::NotFound, 0, "no device stands for this port number"};
+        return false;
+    }
+    return Open(m_lastDevicePath.c_str(), baudRate);
+}
+
+bool CComPort::Open(const char *devicePath, int baudRate) {
+    if (m_bOpen) {
+        return true;
+    }
+    OpenError error;
+    std::unique_ptr<SerialDevice> device = m_backend->Open(devicePath, baudRate, error);
+    if (!device) {
+        m_lastOpenError = error;
+        return false;
+    }
+    m_hPort = std::move(device);
+    m_bOpen = true;
+    m_lastOpenError = {};
+    Purge();
+    if (m_bTrace) {
+        Trace(EscapeForTrace(devicePath) + " opened.\r\n");
+    }
+    return true;
+}
+
+bool CComPort::Close() {
+    if (!IsOpen()) {
+        return true;
+    }
+    m_hPort.reset();
+    m_bOpen = false;
+    if (m_bTrace) {
+        Trace("COM port closed.\r\n");
+    }
+    return true;
+}
+
+void CComPort::Purge() {
+    if (IsOpen()) {
+        m_hPort->Purge();
+    }
+}
+
+int CComPort::Send(const char *text) {
+    return SendString(text, static_cast<int>(std::strlen(text)));
+}
+
+int CComPort::SendString(const char *text, int length) {
+    if (!IsOpen()) {
+        return 0;
+    }
+    // A byte that fails is neither repeated nor a reason to stop: the count is of bytes
+    // attempted.
+    for (int i = 0; i < length; ++i) {
+        WriteByte(static_cast<unsigned char>(text[i]));
+    }
+    if (m_bTrace) {
+        Trace("Send: ");
+        Trace(EscapeForTrace(text));
+        Trace("\r\n");
+    }
+    return std::max(length, 0);
+}
+
+bool CComPort::SendByte(unsigned char byte) {
+    if (!IsOpen()) {
+        return false;
+    }
+    WriteByte(byte);
+    return true;
+}
+
+bool CComPort::WriteByte(unsigned char byte) {
+    if (m_hPort == nullptr) {
+        return false;
+    }
+    const IoStatus status = m_hPort->WriteByte(byte);
+    if (status == IoStatus::Lost) {
+        Close();
+    }
+    return status == IoStatus::Done;
+}
+
+int CComPort::BytesAvailable() {
+    if (!IsOpen()) {
+        return 0;
+    }
+    const ReadResult waiting = m_hPort->BytesWaiting();
+    return waiting.status == IoStatus::Done ? waiting.count : 0;
+}
+
+int CComPort::Read(char *buffer, int maxCount, int waitMs) {
+    if (!IsOpen()) {
+        return 0;
+    }
+    const ReadResult waiting = m_hPort->BytesWaiting();
+    if (waiting.status == IoStatus::Lost) {
+        Close();
+        return 0;
+    }
+    if (waiting.status != IoStatus::Done || waiting.count == 0) {
+        return 0;
+    }
+    const ReadResult read = m_hPort->Read(buffer, std::min(waiting.count, maxCount), waitMs);
+    return read.status == IoStatus::Done || read.status == IoStatus::Pending ? read.count : 0;
+}
+
+std::string CComPort::ReadLine(int timeLimitMs) {
+    std::string line;
+    const std::uint32_t start = m_clock();
+    for (;;) {
+        char byte = 0;
+        if (Read(&byte, 1, 50) > 0) {
+            if (byte == '\r') {
+                break;
+            }
+            if (byte == '\n') {
+                if (m_bLfEndsLine) {
+                    break;
+                }
+                continue;
+            }
+            line += byte;
+        } else {
+            if (timeLimitMs <= 0) {
+                break;
+            }
+            // Sleep until input arrives or the limit is passed, rather than in 1 ms steps.
+            const std::uint32_t elapsed = m_clock() - start;
+            const auto limit = static_cast<std::uint32_t>(timeLimitMs);
+            if (elapsed <= limit) {
+                WaitForInput(static_cast<int>(limit - elapsed + 1));
+            }
+        }
+        if (timeLimitMs > 0 && m_clock() - start > static_cast<std::uint32_t>(timeLimitMs)) {
+            break;
+        }
+    }
+    if (m_bTrace) {
+        Trace("Receive: " + EscapeForTrace(line) + "\r\n");
+    }
+    return line;
+}
+
+void CComPort::WaitForInput(int waitMs) {
+    if (IsOpen()) {
+        m_hPort->WaitForInput(waitMs);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    }
+}
+
+void CComPort::Trace(std::string_view text) const {
+    if (m_traceSink) {
+        m_traceSink(text);
+    }
+}
+
+} // namespace pelmora

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "serial/OpenError.h"
+#include "serial/SerialBackend.h"
+#include "serial/TickClock.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pelmora {
+
+// The serial port: opens a numbered port with fixed line settings, writes text one byte at
+// a time and assembles reply lines under a time limit. Shows no message; the results and,
+// when m_bTrace is on, trace lines are all it reports.
+class CComPort {
+public:
+    using TraceSink = std::function<void(std::string_view)>;
+
+    CComPort();
+    explicit CComPort(std::unique_ptr<SerialBackend> backend, TickClock clock = SystemTickCount);
+    ~CComPort();
+    CComPort(const CComPort &) = delete;
+    CComPort &operator=(const CComPort &) = delete;
+
+    // A line feed ends a reply line as a carriage return does; otherwise line feeds are
+    // dropped.
+    bool m_bLfEndsLine = false;
+    // Writes a line per event to the trace sink (standard error unless replaced).
+    bool m_bTrace = false;
+
+    bool OpenPort(int portNumber, int baudRate);
+    bool Open(const char *devicePath, int baudRate);
+    bool Close();
+    void Purge();
+    int Send(const char *text);
+    int SendString(const char *text, int length);
+    bool SendByte(unsigned char byte);
+    bool WriteByte(unsigned char byte);
+    int BytesAvailable();
+    int Read(char *buffer, int maxCount, int waitMs);
+    std::string ReadLine(int timeLimitMs);
+
+    bool IsOpen() const { return m_bOpen && m_hPort != nullptr; }
+    // Why the last failed open failed.
+    const OpenError &LastOpenError() const { return m_lastOpenError; }
+    // The device path the last OpenPort tried.
+    const std::string &LastDevicePath() const { return m_lastDevicePath; }
+    // Where trace lines go; bytes from the wire reach it already escaped.
+    void SetTraceSink(TraceSink sink) { m_traceSink = std::move(sink); }
+
+private:
+    void Trace(std::string_view text) const;
+    // Waits for input, or just lets the time pass on a closed port, for at most waitMs.
+    void WaitForInput(int waitMs);
+
+    std::unique_ptr<SerialBackend> m_backend;
+    TickClock m_clock;
+    TraceSink m_traceSink;
+    std::unique_ptr<SerialDevice> m_hPort;
+    bool m_bOpen = false;
+    OpenError m_lastOpenError;
+    std::string m_lastDevicePath;
+};
+
+} // namespace pelmora

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace pelmora {
+
+// Lowest and highest port number that can be shown as "COM<n>".
+inline constexpr int kFirstPortNumber = 1;
+inline constexpr int kLastPortNumber = 255;
+
+// Where the port names are looked up. Injectable so that tests can lay out a fake /dev
+// and a fake sysfs.
+struct PortNameRoots {
+    // When set, only COM<n> entries in this directory count (PELMORA_DEVICE_DIR).
+    std::optional<std::string> deviceDir;
+    std::string devDir = "/dev";
+    std::string sysClassTty = "/sys/class/tty";
+};
+
+// Which device a port number stands for, whether it is present, and how to describe it.
+class PortNames {
+public:
+    explicit PortNames(PortNameRoots roots);
+    // The roots of this machine: PELMORA_DEVICE_DIR when set, otherwise /dev and sysfs.
+    static PortNames FromEnvironment();
+
+    // The device path that port number n stands for; empty when n is out of range.
+    std::string DevicePath(int n) const;
+    // True when n's device exists and is real hardware. Never opens the device.
+    bool IsPresent(int n) const;
+    // A human description (USB manufacturer, product, serial number), or empty.
+    std::string Description(int n) const;
+    // The port number that a device path stands for, if any.
+    std::optional<int> NumberForPath(const std::string &path) const;
+    // The directory whose changes announce ports coming and going.
+    std::string WatchedDirectory() const;
+
+    const PortNameRoots &Roots() const { return m_roots; }
+
+private:
+    PortNameRoots m_roots;
+};
+
+} // namespace pelmora

@@ -1,0 +1,234 @@
+// The serial link on POSIX terminals: exclusive open, raw 8N1 without flow control, and
+// waits that block in poll() for the time that remains.
+#include "serial/SerialBackend.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <optional>
+
+namespace pelmora {
+
+namespace {
+
+constexpr int kWriteWaitMs = 1000;
+
+std::optional<speed_t> SpeedOf(int baudRate) {
+    switch (baudRate) {
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The errors with which a terminal says that its device has gone (unplugged, hung up).
+bool MeansDeviceGone(int err) {
+    return err == EIO || err == ENXIO || err == ENODEV;
+}
+
+int PollOnce(int fd, short events, int waitMs) {
+    pollfd p{fd, events, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&p, 1, waitMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 ? p.revents : 0;
+}
+
+class PosixSerialDevice final : public SerialDevice {
+public:
+    explicit PosixSerialDevice(int fd) : m_fd(fd) {}
+    ~PosixSerialDevice() override {
+        // The exclusive flag outlives this descriptor when another one stays open.
+        ::ioctl(m_fd, TIOCNXCL);
+        ::close(m_fd);
+    }
+    PosixSerialDevice(const PosixSerialDevice &) = delete;
+    PosixSerialDevice &operator=(const PosixSerialDevice &) = delete;
+
+    void Purge() override {
+        ::tcflush(m_fd, TCIOFLUSH);
+        m_hasPeeked = false;
+    }
+
+    IoStatus WriteByte(unsigned char byte) override {
+        const IoStatus first = WriteOnce(byte);
+        if (first != IoStatus::Pending) {
+            return first;
+        }
+        // The device's queue is full: wait for room, as long as a write may take.
+        const int revents = PollOnce(m_fd, POLLOUT, kWriteWaitMs);
+        if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            return IoStatus::Lost;
+        }
+        if ((revents & POLLOUT) == 0) {
+            return IoStatus::Failed;
+        }
+        const IoStatus second = WriteOnce(byte);
+        return second == IoStatus::Done ? IoStatus::Pending : second;
+    }
+
+    ReadResult BytesWaiting() override {
+        int queued = 0;
+        if (::ioctl(m_fd, TIOCINQ, &queued) < 0) {
+            return {MeansDeviceGone(errno) ? IoStatus::Lost : IoStatus::Failed, 0};
+        }
+        if (queued > 0 || m_hasPeeked) {
+            return {IoStatus::Done, queued + (m_hasPeeked ? 1 : 0)};
+        }
+        // An empty queue may also be a device that has gone: a hang-up shows in poll(), and an
+        // unplugged USB adapter reads 0 bytes while poll() calls it readable.
+        const int revents = PollOnce(m_fd, POLLIN, 0);
+        if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            return {IoStatus::Lost, 0};
+        }
+        if ((revents & POLLIN) == 0) {
+            return {IoStatus::Done, 0};
+        }
+        const ssize_t got = ::read(m_fd, &m_peeked, 1);
+        if (got == 1) {
+            m_hasPeeked = true;
+            return {IoStatus::Done, 1};
+        }
+        if (got == 0 || MeansDeviceGone(errno)) {
+            return {IoStatus::Lost, 0};
+        }
+        return {IoStatus::Done, 0};
+    }
+
+    ReadResult Read(char *buffer, int maxCount, int /*waitMs*/) override {
+        // Only bytes already waiting are asked for, so the read ends at once.
+        int count = 0;
+        if (m_hasPeeked && maxCount > 0) {
+            buffer[count++] = m_peeked;
+            m_hasPeeked = false;
+        }
+        if (count < maxCount) {
+            const ssize_t got = ::read(m_fd, buffer + count, static_cast<size_t>(maxCount - count));
+            if (got > 0) {
+                count += static_cast<int>(got);
+            } else if (count == 0) {
+                const bool gone = got == 0 || MeansDeviceGone(errno);
+                return {gone ? IoStatus::Lost : IoStatus::Failed, 0};
+            }
+        }
+        return {IoStatus::Done, count};
+    }
+
+    void WaitForInput(int maxWaitMs) override {
+        if (!m_hasPeeked) {
+            PollOnce(m_fd, POLLIN, maxWaitMs);
+        }
+    }
+
+private:
+    IoStatus WriteOnce(unsigned char byte) {
+        for (;;) {
+            const ssize_t put = ::write(m_fd, &byte, 1);
+            if (put == 1) {
+                return IoStatus::Done;
+            }
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                return IoStatus::Pending;
+            }
+            return put < 0 && MeansDeviceGone(errno) ? IoStatus::Lost : IoStatus::Failed;
+        }
+    }
+
+    int m_fd;
+    char m_peeked = 0;
+    bool m_hasPeeked = false;
+};
+
+// Applies 8N1, raw, no flow control and the rate; DTR and RTS up.
+bool ConfigureLine(int fd, speed_t speed, OpenError &error) {
+    termios tio{};
+    if (::tcgetattr(fd, &tio) < 0) {
+        error = OpenErrorFromErrno(errno, "not a serial port");
+        return false;
+    }
+    ::cfmakeraw(&tio);
+    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&tio, speed) < 0 || ::cfsetospeed(&tio, speed) < 0 ||
+        ::tcsetattr(fd, TCSANOW, &tio) < 0) {
+        error = OpenErrorFromErrno(errno, "line settings refused");
+        return false;
+    }
+    const int lines = TIOCM_DTR | TIOCM_RTS;
+    // Pseudo-terminals and some adapters have no modem lines; that is no reason to fail.
+    if (::ioctl(fd, TIOCMBIS, &lines) < 0 && errno != ENOTTY && errno != EINVAL) {
+        error = OpenErrorFromErrno(errno, "modem lines refused");
+        return false;
+    }
+    return true;
+}
+
+class PosixSerialBackend final : public SerialBackend {
+public:
+    std::unique_ptr<SerialDevice> Open(const std::string &devicePath, int baudRate,
+                                       OpenError &error) override {
+        const std::optional<speed_t> speed = SpeedOf(baudRate);
+        if (!speed) {
+            error = OpenErrorFromErrno(EINVAL, "unsupported baud rate");
+            return nullptr;
+        }
+        const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            error = OpenErrorFromErrno(errno, "open");
+            return nullptr;
+        }
+        // Lock first, so that nothing about a port held by another program is changed.
+        if (::flock(fd, LOCK_EX | LOCK_NB) < 0) {
+            error = OpenErrorFromErrno(errno, "lock");
+            ::close(fd);
+            return nullptr;
+        }
+        if (::ioctl(fd, TIOCEXCL) < 0) {
+            error = OpenErrorFromErrno(errno, "exclusive mode");
+            ::close(fd);
+            return nullptr;
+        }
+        if (!ConfigureLine(fd, *speed, error)) {
+            ::close(fd);
+            return nullptr;
+        }
+        return std::make_unique<PosixSerialDevice>(fd);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<SerialBackend> MakePlatformSerialBackend() {
+    return std::make_unique<PosixSerialBackend>();
+}
+
+} // namespace pelmora

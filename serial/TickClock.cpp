@@ -1,0 +1,13 @@
+#include "serial/TickClock.h"
+
+#include <chrono>
+
+namespace pelmora {
+
+std::uint32_t SystemTickCount() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+} // namespace pelmora

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pelmora::cli {
+
+// Exit statuses of pelmora-cli.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+using Arguments = std::vector<std::string>;
+
+// Each command takes the arguments after its own name and returns the exit status.
+int RunListCommand(const Arguments &args);
+int RunResetCommand(const Arguments &args);
+
+// Prints "pelmora-cli: <problem>" and a pointer to the help to standard error; returns
+// kExitUsage.
+int UsageError(const std::string &problem);
+
+} // namespace pelmora::cli

@@ -1,0 +1,35 @@
+#include "tools/cli/PortArgument.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace pelmora::cli {
+
+namespace {
+
+std::optional<int> ParsePortNumber(const std::string &digits) {
+    if (digits.empty() || digits.size() > 3 || digits.front() == '0' ||
+        !std::all_of(digits.begin(), digits.end(),
+                     [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        return std::nullopt;
+    }
+    const int n = std::stoi(digits);
+    if (n < kFirstPortNumber || n > kLastPortNumber) {
+        return std::nullopt;
+    }
+    return n;
+}
+
+} // namespace
+
+std::optional<int> ParsePortArgument(const std::string &text, const PortNames &names) {
+    if (text.find('/') != std::string::npos) {
+        return names.NumberForPath(text);
+    }
+    const bool hasComPrefix =
+        text.size() > 3 && std::equal(text.begin(), text.begin() + 3, "COM",
+                                      [](char a, char b) { return std::toupper(a) == b; });
+    return ParsePortNumber(hasComPrefix ? text.substr(3) : text);
+}
+
+} // namespace pelmora::cli

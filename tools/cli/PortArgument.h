@@ -1,0 +1,14 @@
+#pragma once
+
+#include "serial/PortNames.h"
+
+#include <optional>
+#include <string>
+
+namespace pelmora::cli {
+
+// The port number that a command-line port argument names: "COM<n>" or "<n>" with n from 1
+// to 255, or a device path that stands for a port number.
+std::optional<int> ParsePortArgument(const std::string &text, const PortNames &names);
+
+} // namespace pelmora::cli

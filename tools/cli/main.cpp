@@ -1,0 +1,58 @@
+// pelmora-cli: the reset of a bench instrument, and its port list, without a window.
+#include "tools/cli/Commands.h"
+
+#include <iostream>
+
+namespace pelmora::cli {
+
+namespace {
+
+constexpr const char *kHelp = R"(Usage: pelmora-cli COMMAND [OPTIONS]
+
+Returns a Tamrik or Orvandell laser-diode driver or TEC controller to its factory
+defaults over a serial port, without opening a window.
+
+Commands:
+  list                      List the serial ports present: COM number, device, description.
+  reset PORT [OPTIONS]      Find the instrument on PORT (38400 baud, then 9600), check its
+                            identity, and reset it to factory defaults.
+
+PORT is COM<n> or <n> (1-255), or a device path such as /dev/ttyUSB0.
+Run 'pelmora-cli COMMAND --help' for the options of a command.
+
+Ports: COM1-32 are /dev/ttyS0-31, COM33-96 /dev/ttyUSB0-63, COM97-160 /dev/ttyACM0-63,
+COM161-176 /dev/ttyAMA0-15, COM177-192 /dev/rfcomm0-15. When PELMORA_DEVICE_DIR is set,
+only its entries named COM<n> count.
+
+Exit status: 0 success, 1 the instrument or port failed, 2 wrong usage (nothing was opened).
+)";
+
+} // namespace
+
+int UsageError(const std::string &problem) {
+    std::cerr << "pelmora-cli: " << problem << "\nTry 'pelmora-cli --help'.\n";
+    return kExitUsage;
+}
+
+} // namespace pelmora::cli
+
+int main(int argc, char **argv) {
+    using namespace pelmora::cli;
+    const Arguments args(argv + 1, argv + argc);
+    if (args.empty()) {
+        return UsageError("no command given");
+    }
+    const std::string &command = args.front();
+    const Arguments rest(args.begin() + 1, args.end());
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kHelp;
+        return kExitSuccess;
+    }
+    if (command == "list") {
+        return RunListCommand(rest);
+    }
+    if (command == "reset") {
+        return RunResetCommand(rest);
+    }
+    return UsageError("unknown command '" + command + "'");
+}
