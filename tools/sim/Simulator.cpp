@@ -1,0 +1,143 @@
+#include "tools/sim/Simulator.h"
+
+#include "tools/sim/GarbledBytes.h"
+#include "tools/sim/PtyPort.h"
+#include "tools/sim/TranscriptLog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <poll.h>
+#include <unistd.h>
+
+namespace pelmora::sim {
+
+namespace {
+
+// A record whose line feeds have not come within this pause is complete.
+constexpr std::chrono::milliseconds kRecordIdle{20};
+
+} // namespace
+
+Simulator::Simulator(const SimOptions &options, PtyPort &port, TranscriptLog &log)
+    : m_options(options), m_port(port), m_log(log), m_instrument(options.profile) {}
+
+int Simulator::Run(int stopFd) {
+    while (true) {
+        pollfd fds[2] = {{stopFd, POLLIN, 0}, {m_port.MasterFd(), POLLIN, 0}};
+        if (!m_output.empty())
+            fds[1].events |= POLLOUT;
+        const int ready = poll(fds, 2, PollTimeoutMs());
+        if (ready < 0 && errno != EINTR) {
+            std::perror("pelmora-sim: poll");
+            return 1;
+        }
+        if (fds[0].revents != 0)
+            break;
+        if (fds[1].revents & (POLLERR | POLLNVAL)) {
+            std::fprintf(stderr, "pelmora-sim: the pseudo-terminal failed\n");
+            return 1;
+        }
+        if (fds[1].revents & (POLLIN | POLLHUP)) {
+            const Step step = ReceiveAvailable();
+            if (step == Step::Failed)
+                return 1;
+            if (step == Step::HangUp)
+                return 0;
+        }
+        if (m_lines.HasOpenRecord() && Clock::now() - m_lastByte >= kRecordIdle) {
+            m_lines.CloseOpenRecord();
+            WriteFinishedRecords();
+        }
+        if (!SendDue())
+            return 1;
+    }
+    m_lines.CloseAll();
+    WriteFinishedRecords();
+    return 0;
+}
+
+Simulator::Step Simulator::ReceiveAvailable() {
+    char buffer[4096];
+    const ssize_t n = read(m_port.MasterFd(), buffer, sizeof buffer);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return Step::Go;
+    if (n <= 0) {
+        // The slave stays open in this process, so the master never hangs up by itself.
+        std::fprintf(stderr, "pelmora-sim: reading the pseudo-terminal failed: %s\n",
+                     n < 0 ? std::strerror(errno) : "end of file");
+        return Step::Failed;
+    }
+    m_lastByte = Clock::now();
+    // One rate for the whole chunk: the client can't change it in the middle of a write.
+    const int baud = m_port.Baud();
+    for (ssize_t i = 0; i < n; ++i) {
+        const auto line = m_lines.Feed(buffer[i], baud);
+        if (!line)
+            continue;
+        ++m_linesReceived;
+        if (m_linesReceived == m_options.hangupAfterLines) {
+            m_lines.CloseAll();
+            WriteFinishedRecords();
+            m_port.Close();
+            return Step::HangUp;
+        }
+        QueueReply(m_instrument.Reply(*line), baud);
+    }
+    WriteFinishedRecords();
+    return Step::Go;
+}
+
+void Simulator::QueueReply(std::string bytes, int baud) {
+    if (baud != m_options.baud) {
+        if (m_options.wrongRate == WrongRate::Silent)
+            return;
+        bytes = GarbleAtWrongRate(bytes);
+    }
+    if (bytes.empty())
+        return;
+    m_pending.push_back(
+        {Clock::now() + std::chrono::milliseconds(m_options.replyDelayMs), std::move(bytes)});
+}
+
+bool Simulator::SendDue() {
+    const auto now = Clock::now();
+    while (!m_pending.empty() && m_pending.front().due <= now) {
+        m_output += m_pending.front().bytes;
+        m_pending.pop_front();
+    }
+    while (!m_output.empty()) {
+        const ssize_t n = write(m_port.MasterFd(), m_output.data(), m_output.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            return true; // the client's input queue is full; POLLOUT says when it has room
+        if (n < 0) {
+            std::perror("pelmora-sim: writing the pseudo-terminal");
+            return false;
+        }
+        m_output.erase(0, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+int Simulator::PollTimeoutMs() const {
+    std::optional<Clock::time_point> wake;
+    if (m_lines.HasOpenRecord())
+        wake = m_lastByte + kRecordIdle;
+    if (!m_pending.empty())
+        wake = wake ? std::min(*wake, m_pending.front().due) : m_pending.front().due;
+    if (!wake)
+        return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+void Simulator::WriteFinishedRecords() {
+    for (const auto &record : m_lines.TakeFinished())
+        m_log.Write(record);
+}
+
+} // namespace pelmora::sim
