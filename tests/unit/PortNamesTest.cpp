@@ -208,5 +208,27 @@ TEST_F(PortNamesTest, DescriptionInDeviceDirectoryNamesLinkTargetOrUsbDevice) {
     EXPECT_EQ(names.Description(5), ""); // absent
 }
 
+TEST_F(PortNamesTest, EnvironmentChoosesTheDeviceDirectory) {
+    Link("ports/COM7", "/dev/null");
+    const char *saved = std::getenv("PELMORA_DEVICE_DIR");
+    const std::string previous = saved != nullptr ? saved : "";
+
+    setenv("PELMORA_DEVICE_DIR", (Path("ports") + "/").c_str(), 1);
+    const PortNames fromDirectory = PortNames::FromEnvironment();
+    setenv("PELMORA_DEVICE_DIR", "", 1);
+    const PortNames fromEmpty = PortNames::FromEnvironment();
+    if (saved != nullptr) {
+        setenv("PELMORA_DEVICE_DIR", previous.c_str(), 1);
+    } else {
+        unsetenv("PELMORA_DEVICE_DIR");
+    }
+
+    EXPECT_EQ(fromDirectory.WatchedDirectory(), Path("ports"));
+    EXPECT_EQ(fromDirectory.DevicePath(7), Path("ports/COM7"));
+    EXPECT_TRUE(fromDirectory.IsPresent(7));
+    EXPECT_EQ(fromEmpty.WatchedDirectory(), "/dev");
+    EXPECT_EQ(fromEmpty.DevicePath(33), "/dev/ttyUSB0");
+}
+
 } // namespace
 } // namespace pelmora
