@@ -40,16 +40,18 @@ int Simulator::Run(int stopFd) {
             std::fprintf(stderr, "pelmora-sim: the pseudo-terminal failed\n");
             return 1;
         }
-        if (fds[1].revents & (POLLIN | POLLHUP)) {
-            const Step step = ReceiveAvailable();
-            if (step == Step::Failed)
-                return 1;
-            if (step == Step::HangUp)
-                return 0;
-        }
+        if ((fds[1].revents & (POLLIN | POLLHUP)) && !ReceiveAvailable())
+            return 1;
         if (m_lines.HasOpenRecord() && Clock::now() - m_lastByte >= kRecordIdle) {
             m_lines.CloseOpenRecord();
             WriteFinishedRecords();
+        }
+        // The port goes away once the last line, with its line feeds, is in.
+        if (m_hangingUp && !m_lines.HasOpenRecord()) {
+            m_lines.CloseAll();
+            WriteFinishedRecords();
+            m_port.Close();
+            return 0;
         }
         if (!SendDue())
             return 1;
@@ -59,35 +61,32 @@ int Simulator::Run(int stopFd) {
     return 0;
 }
 
-Simulator::Step Simulator::ReceiveAvailable() {
+bool Simulator::ReceiveAvailable() {
     char buffer[4096];
     const ssize_t n = read(m_port.MasterFd(), buffer, sizeof buffer);
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
-        return Step::Go;
+        return true;
     if (n <= 0) {
         // The slave stays open in this process, so the master never hangs up by itself.
         std::fprintf(stderr, "pelmora-sim: reading the pseudo-terminal failed: %s\n",
                      n < 0 ? std::strerror(errno) : "end of file");
-        return Step::Failed;
+        return false;
     }
     m_lastByte = Clock::now();
-    // One rate for the whole chunk: the client can't change it in the middle of a write.
+    // The rate in force now stands for every line this chunk ends.
     const int baud = m_port.Baud();
     for (ssize_t i = 0; i < n; ++i) {
         const auto line = m_lines.Feed(buffer[i], baud);
-        if (!line)
+        if (!line || m_hangingUp)
             continue;
-        ++m_linesReceived;
-        if (m_linesReceived == m_options.hangupAfterLines) {
-            m_lines.CloseAll();
-            WriteFinishedRecords();
-            m_port.Close();
-            return Step::HangUp;
+        if (++m_linesReceived == m_options.hangupAfterLines) {
+            m_hangingUp = true;
+            continue;
         }
         QueueReply(m_instrument.Reply(*line), baud);
     }
     WriteFinishedRecords();
-    return Step::Go;
+    return true;
 }
 
 void Simulator::QueueReply(std::string bytes, int baud) {

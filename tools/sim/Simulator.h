@@ -30,8 +30,8 @@ private:
         std::string bytes;
     };
 
-    enum class Step { Go, HangUp, Failed };
-    Step ReceiveAvailable();
+    // Reads what has arrived and answers the lines it ends; false on a failure.
+    bool ReceiveAvailable();
     void QueueReply(std::string bytes, int baud);
     bool SendDue();
     int PollTimeoutMs() const;
@@ -43,6 +43,7 @@ private:
     Instrument m_instrument;
     LineAssembler m_lines;
     int m_linesReceived = 0;
+    bool m_hangingUp = false; // the line to hang up after has come
     Clock::time_point m_lastByte;
     std::deque<Pending> m_pending; // replies waiting for their delay
     std::string m_output;          // due bytes the terminal has not taken yet
