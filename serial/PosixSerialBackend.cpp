@@ -69,7 +69,10 @@ public:
     PosixSerialDevice &operator=(const PosixSerialDevice &) = delete;
 
     void Purge() override {
-        ::tcflush(m_fd, TCIOFLUSH);
+        // Input only: the output of a port just opened holds nothing of ours (a close waits
+        // for it to drain), and on a pseudo-terminal an output flush would throw away what
+        // the other end has not read yet.
+        ::tcflush(m_fd, TCIFLUSH);
         m_hasPeeked = false;
     }
 

@@ -34,8 +34,13 @@ int Simulator::Run(int stopFd) {
             std::perror("pelmora-sim: poll");
             return 1;
         }
-        if (fds[0].revents != 0)
+        if (fds[0].revents != 0) {
+            // Whatever the client sent before the stop belongs in the transcript.
+            pollfd in{m_port.MasterFd(), POLLIN, 0};
+            while (poll(&in, 1, 0) > 0 && (in.revents & POLLIN) && ReceiveAvailable()) {
+            }
             break;
+        }
         if (fds[1].revents & (POLLERR | POLLNVAL)) {
             std::fprintf(stderr, "pelmora-sim: the pseudo-terminal failed\n");
             return 1;

@@ -1,0 +1,251 @@
+// The serial port on a real pseudo-terminal whose other end the test drives byte by byte.
+#include "serial/ComPort.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace pelmora {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A pseudo-terminal pair: the port under test opens the slave, the test plays the device on
+// the master.
+class PtyPair {
+public:
+    PtyPair() {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
+            throw std::runtime_error("no pseudo-terminal");
+        }
+        m_slavePath = ::ptsname(m_master);
+    }
+    ~PtyPair() { HangUp(); }
+    PtyPair(const PtyPair &) = delete;
+    PtyPair &operator=(const PtyPair &) = delete;
+
+    const std::string &SlavePath() const { return m_slavePath; }
+    void Write(const std::string &bytes) const {
+        ASSERT_EQ(::write(m_master, bytes.data(), bytes.size()),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+    // Everything the port has sent so far.
+    std::string Received() const {
+        std::string out;
+        char buf[256];
+        pollfd p{m_master, POLLIN, 0};
+        while (::poll(&p, 1, 50) > 0 && (p.revents & POLLIN) != 0) {
+            const ssize_t n = ::read(m_master, buf, sizeof buf);
+            if (n <= 0) {
+                break;
+            }
+            out.append(buf, static_cast<size_t>(n));
+        }
+        return out;
+    }
+    void HangUp() {
+        if (m_master >= 0) {
+            ::close(m_master);
+            m_master = -1;
+        }
+    }
+
+private:
+    int m_master = -1;
+    std::string m_slavePath;
+};
+
+class ComPortOnPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_port.Open(m_pty.SlavePath().c_str(), 38400));
+        m_port.SetTraceSink([this](std::string_view text) { m_trace.emplace_back(text); });
+    }
+
+    // Returns the line read within the limit, and how long the read took.
+    std::pair<std::string, std::chrono::milliseconds> TimedReadLine(int limitMs) {
+        const auto start = Clock::now();
+        std::string line = m_port.ReadLine(limitMs);
+        return {line, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)};
+    }
+
+    std::vector<std::string> m_trace; // outlives the port, which traces its last close
+    PtyPair m_pty;
+    CComPort m_port;
+};
+
+struct LineCase {
+    const char *name;
+    std::string input;
+    bool lfEndsLine;
+    int limitMs;
+    std::vector<std::string> lines; // successive ReadLine results
+};
+
+void PrintTo(const LineCase &c, std::ostream *os) { *os << c.name; }
+
+class LineAssembly : public ComPortOnPty, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LineAssembly, GivesTheExpectedLines) {
+    const LineCase &c = GetParam();
+    m_port.m_bLfEndsLine = c.lfEndsLine;
+    m_pty.Write(c.input);
+    std::this_thread::sleep_for(20ms); // let every byte reach the input queue
+    for (const std::string &expected : c.lines) {
+        EXPECT_EQ(m_port.ReadLine(c.limitMs), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ComPort, LineAssembly,
+    ::testing::Values(
+        LineCase{"CrEndsLineAndLfIsDroppedByTheNextRead", "AB\r\nCD\r", false, 500, {"AB", "CD"}},
+        LineCase{"LfInsideLineIsDropped", "A\nB\r", false, 500, {"AB"}},
+        LineCase{"LfEndsLineWhenAsked", "A\nB\r", true, 500, {"A", "B"}},
+        LineCase{"BareCrIsAnEmptyLine", "\rX\r", false, 500, {"", "X"}},
+        LineCase{"ZeroByteIsKept", std::string("A\0B\r", 4), false, 500, {std::string("A\0B", 3)}},
+        LineCase{"NoLimitReturnsWhatIsWaiting", "xyz", false, 0, {"xyz", ""}},
+        LineCase{"NegativeLimitReturnsWhatIsWaiting", "xyz", false, -1, {"xyz"}}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(ComPortOnPty, CarriageReturnEndsTheLineLongBeforeTheLimit) {
+    m_pty.Write("\r");
+    const auto [line, took] = TimedReadLine(3000);
+    EXPECT_EQ(line, "");
+    EXPECT_LT(took, 1500ms);
+}
+
+TEST_F(ComPortOnPty, SilenceWaitsOutTheWholeLimit) {
+    const auto [line, took] = TimedReadLine(150);
+    EXPECT_EQ(line, "");
+    EXPECT_GE(took, 150ms);
+}
+
+TEST_F(ComPortOnPty, EndlessBytesEndTheLineAfterTheLimitAndTheRestStays) {
+    std::thread device([this] {
+        for (int i = 0; i < 60; ++i) {
+            m_pty.Write("x");
+            std::this_thread::sleep_for(5ms);
+        }
+        m_pty.Write("\r");
+    });
+    const auto [first, took] = TimedReadLine(100);
+    device.join();
+    EXPECT_GE(took, 100ms);
+    EXPECT_FALSE(first.empty());
+    EXPECT_LT(first.size(), 60u);
+    EXPECT_EQ(first.find_first_not_of('x'), std::string::npos);
+    const std::string rest = m_port.ReadLine(500);
+    EXPECT_EQ(first.size() + rest.size(), 60u);
+}
+
+TEST(ComPortClock, WrapOfTheTickCounterChangesNothing) {
+    PtyPair pty;
+    // A counter that wraps 50 ms into the read.
+    const std::uint32_t offset = 0xFFFFFFFFu - 50u - SystemTickCount();
+    CComPort port(MakePlatformSerialBackend(), [offset] { return SystemTickCount() + offset; });
+    ASSERT_TRUE(port.Open(pty.SlavePath().c_str(), 9600));
+    const auto start = Clock::now();
+    EXPECT_EQ(port.ReadLine(200), "");
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, 200ms);
+    EXPECT_LT(took, 2000ms);
+}
+
+TEST_F(ComPortOnPty, SendsEveryByteAndTracesTheLineEscaped) {
+    m_port.m_bTrace = true;
+    EXPECT_EQ(m_port.Send("*IDN?\r\n"), 7);
+    EXPECT_EQ(m_pty.Received(), "*IDN?\r\n");
+    m_pty.Write("Tamrik\x1b[2J\r");
+    EXPECT_EQ(m_port.ReadLine(500), "Tamrik\x1b[2J");
+    EXPECT_EQ(m_trace, (std::vector<std::string>{"Send: ", "*IDN?\\r\\n", "\r\n",
+                                                 "Receive: Tamrik\\x1b[2J\r\n"}));
+}
+
+TEST_F(ComPortOnPty, EmptySendsNothingButStillTraces) {
+    m_port.m_bTrace = true;
+    EXPECT_EQ(m_port.Send(""), 0);
+    EXPECT_EQ(m_port.SendString("abc", -1), 0);
+    EXPECT_EQ(m_pty.Received(), "");
+    EXPECT_EQ(m_trace.size(), 6u);
+}
+
+TEST_F(ComPortOnPty, OpenCloseStateAndTrace) {
+    m_port.m_bTrace = true;
+    EXPECT_TRUE(m_port.Open("/nonexistent", 9600)); // already open: unchanged, no trace
+    EXPECT_TRUE(m_port.IsOpen());
+    EXPECT_TRUE(m_trace.empty());
+    EXPECT_TRUE(m_port.Close());
+    EXPECT_TRUE(m_port.Close());
+    EXPECT_EQ(m_trace, std::vector<std::string>{"COM port closed.\r\n"});
+    EXPECT_EQ(m_port.Send("x"), 0);
+    EXPECT_FALSE(m_port.SendByte('x'));
+    EXPECT_EQ(m_port.BytesAvailable(), 0);
+    EXPECT_EQ(m_trace.size(), 1u);
+
+    ASSERT_TRUE(m_port.Open(m_pty.SlavePath().c_str(), 9600));
+    EXPECT_EQ(m_trace.back(), m_pty.SlavePath() + " opened.\r\n");
+}
+
+TEST_F(ComPortOnPty, OpeningPurgesOldInput) {
+    m_port.Close();
+    m_pty.Write("stale\r");
+    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(m_port.Open(m_pty.SlavePath().c_str(), 38400));
+    EXPECT_EQ(m_port.ReadLine(0), "");
+}
+
+TEST_F(ComPortOnPty, AClosedPortWaitsOutTheLimit) {
+    m_port.Close();
+    const auto [line, took] = TimedReadLine(200);
+    EXPECT_EQ(line, "");
+    EXPECT_GE(took, 200ms);
+}
+
+TEST_F(ComPortOnPty, DeviceGoingAwayClosesThePortButKeepsWhatCameBefore) {
+    m_port.m_bTrace = true;
+    m_pty.Write("AB");
+    std::thread device([this] {
+        std::this_thread::sleep_for(50ms);
+        m_pty.HangUp();
+    });
+    const auto [line, took] = TimedReadLine(300);
+    device.join();
+    EXPECT_EQ(line, "AB");
+    EXPECT_GE(took, 300ms);
+    EXPECT_FALSE(m_port.IsOpen());
+    EXPECT_EQ(m_port.BytesAvailable(), 0);
+    EXPECT_EQ(m_port.Send("more"), 0);
+    EXPECT_EQ(m_trace.front(), "COM port closed.\r\n");
+}
+
+TEST_F(ComPortOnPty, APortHeldByAnotherProgramCannotBeOpened) {
+    CComPort other;
+    EXPECT_FALSE(other.Open(m_pty.SlavePath().c_str(), 38400));
+    EXPECT_FALSE(other.IsOpen());
+    EXPECT_EQ(other.LastOpenError().kind, OpenErrorKind::Busy);
+    EXPECT_EQ(other.Send("x"), 0);
+    m_port.Close();
+    EXPECT_TRUE(other.Open(m_pty.SlavePath().c_str(), 38400));
+}
+
+TEST(ComPortOpen, MissingDeviceFailsAndStaysClosed) {
+    CComPort port;
+    EXPECT_FALSE(port.Open("/dev/pelmora-no-such-device", 38400));
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.LastOpenError().kind, OpenErrorKind::NotFound);
+    EXPECT_FALSE(port.Open("/dev/null", 38400)); // not a terminal
+    EXPECT_EQ(port.LastOpenError().kind, OpenErrorKind::Other);
+}
+
+} // namespace
+} // namespace pelmora
