@@ -1,0 +1,115 @@
+// pelmora-cli as a user runs it: its exit statuses, what it prints, and what reaches the wire.
+#include "instrument/ResetMessages.h"
+#include "serial/ComPort.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/SimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace pelmora {
+namespace {
+
+namespace msg = reset_messages;
+using test::RunCli;
+using test::ScopedEnv;
+using test::SimProcess;
+using Args = std::vector<std::string>;
+
+class CliAgainstSimulator : public ::testing::Test {
+protected:
+    explicit CliAgainstSimulator(Args simArgs = {})
+        : m_sim(std::move(simArgs)), m_deviceDir("PELMORA_DEVICE_DIR", m_sim.DeviceDir()) {}
+
+    bool WireHas(const std::string &record) {
+        const auto wire = m_sim.Transcript();
+        return std::find(wire.begin(), wire.end(), record) != wire.end();
+    }
+
+    SimProcess m_sim;
+    ScopedEnv m_deviceDir;
+};
+
+TEST_F(CliAgainstSimulator, WrongUsageExitsWith2AndOpensNothing) {
+    const Args cases[] = {
+        {},
+        {"frobnicate"},
+        {"reset"},
+        {"reset", "COM0", "--erase-saved=no", "--reset-calibration=no"},
+        {"reset", "COM256", "--erase-saved=no", "--reset-calibration=no"},
+        {"reset", "0", "--erase-saved=no", "--reset-calibration=no"},
+        {"reset", "COM07", "--erase-saved=no", "--reset-calibration=no"},
+        {"reset", "/dev/null", "--erase-saved=no", "--reset-calibration=no"},
+        {"reset", "COM7", "--erase-saved=maybe", "--reset-calibration=no"},
+        {"reset", "COM7", "--erase-saved=no", "--reset-calibration=no", "--force"},
+        {"reset", "COM7", "COM8", "--erase-saved=no", "--reset-calibration=no"},
+        {"reset", "COM7", "--erase-saved=no"}, // no terminal to ask the second question on
+        {"list", "extra"},
+    };
+    for (const Args &args : cases) {
+        const auto result = RunCli(args);
+        EXPECT_EQ(result.exitStatus, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(result.err.find("pelmora-cli: "), std::string::npos);
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_TRUE(m_sim.Transcript().empty());
+}
+
+TEST_F(CliAgainstSimulator, ResetSucceedsWithTheAnswersGiven) {
+    const auto result = RunCli({"reset", "com7", "--erase-saved=yes", "--reset-calibration=no"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, std::string(msg::kSuccess) + "\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(WireHas("38400\t*RST 1;ERR?;LOCAL\\r\\n"));
+}
+
+TEST_F(CliAgainstSimulator, ADevicePathStandsForItsPortAndTraceShowsTheLines) {
+    const auto result = RunCli(
+        {"reset", m_sim.LinkPath(), "--erase-saved=no", "--reset-calibration=no", "--trace"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.err.find("Send: *IDN?\\r\\n"), std::string::npos);
+    EXPECT_NE(result.err.find("Receive: Tamrik"), std::string::npos);
+    EXPECT_FALSE(WireHas("38400\t*RST 1;ERR?;LOCAL\\r\\n"));
+}
+
+TEST_F(CliAgainstSimulator, AHeldPortFailsWith1AndSaysWhy) {
+    CComPort holder;
+    ASSERT_TRUE(holder.OpenPort(7, 38400));
+    const auto result = RunCli({"reset", "7", "--erase-saved=no", "--reset-calibration=no"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), msg::kOpenFailed);
+    EXPECT_NE(result.err.find("in use by another program"), std::string::npos);
+}
+
+TEST_F(CliAgainstSimulator, ListShowsThePortWithItsDeviceAndDescription) {
+    const auto result = RunCli({"list"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out.substr(0, result.out.find("\tlink to ")), "COM7\t" + m_sim.LinkPath());
+}
+
+class CliAgainstSilentInstrument : public CliAgainstSimulator {
+protected:
+    CliAgainstSilentInstrument() : CliAgainstSimulator({"--silent"}) {}
+};
+
+TEST_F(CliAgainstSilentInstrument, InstrumentNotFoundExitsWith1) {
+    const auto result = RunCli({"reset", "COM7", "--erase-saved=no", "--reset-calibration=no"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, std::string(msg::kNotFound) + "\n");
+}
+
+TEST(Cli, HelpExplainsTheCommands) {
+    for (const Args &args : {Args{"--help"}, Args{"reset", "--help"}, Args{"list", "--help"}}) {
+        const auto result = RunCli(args);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_NE(result.out.find("Usage: pelmora-cli"), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace pelmora

@@ -1,0 +1,64 @@
+#include "tests/support/RunProgram.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pelmora::test {
+
+namespace {
+
+std::string ReadAll(std::FILE *file) {
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        text.append(buffer, n);
+    }
+    std::fclose(file);
+    return text;
+}
+
+} // namespace
+
+ProgramResult RunProgram(const std::string &path, const std::vector<std::string> &args) {
+    std::FILE *out = std::tmpfile();
+    std::FILE *err = std::tmpfile();
+    if (out == nullptr || err == nullptr) {
+        throw std::runtime_error("no temporary file for the program's output");
+    }
+    std::vector<std::string> argvText = {path};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &arg : argvText) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(::fileno(out), STDOUT_FILENO);
+        ::dup2(::fileno(err), STDERR_FILENO);
+        ::execv(path.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ProgramResult result;
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadAll(out);
+    result.err = ReadAll(err);
+    return result;
+}
+
+ProgramResult RunCli(const std::vector<std::string> &args) {
+    return RunProgram(PELMORA_CLI_PATH, args);
+}
+
+} // namespace pelmora::test

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pelmora::test {
+
+struct ProgramResult {
+    int exitStatus = -1; // -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs a program to its end with standard input from /dev/null (no terminal), and returns its
+// exit status and what it wrote. The environment is this process's.
+ProgramResult RunProgram(const std::string &path, const std::vector<std::string> &args);
+
+// Runs the built pelmora-cli.
+ProgramResult RunCli(const std::vector<std::string> &args);
+
+} // namespace pelmora::test
