@@ -11,6 +11,8 @@ using pelmora::sim::GarbleAtWrongRate;
 using pelmora::sim::Instrument;
 using pelmora::sim::InstrumentProfile;
 using pelmora::sim::LineAssembler;
+using pelmora::sim::MemoryProfile;
+using pelmora::sim::SimMemory;
 
 namespace {
 
@@ -55,6 +57,60 @@ TEST(SimInstrument, SilentInstrumentSendsNothing) {
     Instrument instrument(profile);
     EXPECT_EQ(instrument.Reply("*IDN?"), "");
     EXPECT_EQ(instrument.Reply("TERMINAL OFF"), "");
+}
+
+TEST(SimInstrument, MemoryReadsAnswerLeastSignificantByteFirstAndWritesApply) {
+    InstrumentProfile profile;
+    profile.memory.preset[100] = {0x00, 0x00, 0x80, 0x3F};
+    Instrument instrument(profile);
+    const ReplyCase cases[] = {
+        {"!!READ 100, 4, 1", "0000803F\r\n"},
+        {"!!READ 102, 1, 0", "80\r\n"},
+        // Cells not preset hold the low byte of their address.
+        {"!!READ 254, 3, 1", "FEFF00\r\n"},
+        {"!!READ -1, 1, 1", "FF\r\n"},
+        {"!!WRITE 10, 2, 1;ERR?", "0\r\n"},
+        {"!!WRITE 11, 1, 1;ERR?", "0\r\n"},
+        {"!!READ 10, 2, 1", "0201\r\n"},
+        // Malformed commands get no answer and change nothing.
+        {"!!READ 10, 0, 1", ""},
+        {"!!READ 10, 65, 1", ""},
+        {"!!READ 10, 2", ""},
+        {"!!WRITE 10, 256, 1;ERR?", "0\r\n"},
+        {"!!WRITE 10, x, 1", ""},
+        {"!!READ 10,2,1", "0201\r\n"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(instrument.Reply(c.line), c.reply) << c.line;
+}
+
+TEST(SimMemory, ScenarioOptionsSpoilTheChosenReads) {
+    MemoryProfile profile;
+    profile.fill = 0xAB;
+    profile.lowerCaseHex = true;
+    profile.unansweredReads = {2};
+    profile.readLengthChanges = {{3, -1}, {4, 2}};
+    SimMemory memory(profile);
+    EXPECT_EQ(memory.Read(" 0, 2, 1"), "abab");
+    EXPECT_EQ(memory.Read(" 0, 2, 1"), std::nullopt);
+    EXPECT_EQ(memory.Read(" 0, 2, 1"), "aba");
+    EXPECT_EQ(memory.Read(" 0, 2, 0"), "abab00");
+    EXPECT_EQ(memory.LastField(), 0);
+    EXPECT_EQ(memory.Read(" 0, 1, 1"), "ab");
+
+    profile.readReply = "0000803G";
+    SimMemory fixed(profile);
+    EXPECT_EQ(fixed.Read(" 7, 4, 1"), "0000803G");
+}
+
+TEST(SimMemory, PresetTakesADecimalAddressAndPairsOfHexDigits) {
+    int address = 0;
+    std::vector<unsigned char> bytes;
+    EXPECT_TRUE(pelmora::sim::ParseMemoryPreset("-5=00ff80", address, bytes));
+    EXPECT_EQ(address, -5);
+    EXPECT_EQ(bytes, (std::vector<unsigned char>{0x00, 0xFF, 0x80}));
+    for (const char *bad : {"5=0", "5=", "=00", "5=0G", "x=00", "500"})
+        EXPECT_FALSE(pelmora::sim::ParseMemoryPreset(bad, address, bytes)) << bad;
 }
 
 TEST(SimInstrument, GarbledReplyKeepsItsLengthButNoTextOrLineEnd) {

@@ -15,7 +15,8 @@ std::string_view Trim(std::string_view text) {
 
 } // namespace
 
-Instrument::Instrument(InstrumentProfile profile) : m_profile(std::move(profile)) {}
+Instrument::Instrument(InstrumentProfile profile)
+    : m_profile(std::move(profile)), m_memory(m_profile.memory) {}
 
 std::string Instrument::Reply(std::string_view line) {
     if (m_profile.silent)
@@ -48,6 +49,12 @@ std::string Instrument::Reply(std::string_view line) {
 }
 
 std::optional<std::string> Instrument::Answer(std::string_view command) {
+    if (command.starts_with("!!READ "))
+        return m_memory.Read(command.substr(6));
+    if (command.starts_with("!!WRITE ")) {
+        m_memory.Write(command.substr(7));
+        return std::nullopt;
+    }
     if (!command.ends_with('?'))
         return std::nullopt;
     if (command == "*IDN?")

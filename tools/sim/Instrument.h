@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/sim/SimMemory.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@ struct InstrumentProfile {
     bool silent = false;
     int chattyLines = 0;       // spontaneous "STATUS k" lines after TERMINAL OFF
     bool blankInDrain = false; // a blank line and "PENDING" after TERMINAL OFF
+    MemoryProfile memory;
 };
 
 // The instrument's command interpreter: what it sends back for one received line. Knows
@@ -30,6 +33,7 @@ private:
     std::string AfterTerminalOff() const;
 
     InstrumentProfile m_profile;
+    SimMemory m_memory;
 };
 
 } // namespace pelmora::sim
