@@ -15,6 +15,7 @@ using Arguments = std::vector<std::string>;
 // Each command takes the arguments after its own name and returns the exit status.
 int RunListCommand(const Arguments &args);
 int RunResetCommand(const Arguments &args);
+int RunMemCommand(const Arguments &args);
 
 // Prints "pelmora-cli: <problem>" and a pointer to the help to standard error; returns
 // kExitUsage.

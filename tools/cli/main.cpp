@@ -16,6 +16,10 @@ Commands:
   list                      List the serial ports present: COM number, device, description.
   reset PORT [OPTIONS]      Find the instrument on PORT (38400 baud, then 9600), check its
                             identity, and reset it to factory defaults.
+  mem read|write PORT ADDRESS [OPTIONS]
+                            Find the instrument on PORT as reset does, then read or write
+                            its memory at ADDRESS (a float, a 2-byte value, a byte, or a
+                            block read). A write needs --yes.
 
 PORT is COM<n> or <n> (1-255), or a device path such as /dev/ttyUSB0.
 Run 'pelmora-cli COMMAND --help' for the options of a command.
@@ -53,6 +57,9 @@ int main(int argc, char **argv) {
     }
     if (command == "reset") {
         return RunResetCommand(rest);
+    }
+    if (command == "mem") {
+        return RunMemCommand(rest);
     }
     return UsageError("unknown command '" + command + "'");
 }

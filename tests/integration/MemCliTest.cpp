@@ -1,0 +1,134 @@
+// pelmora-cli mem as a user runs it against the simulated instrument.
+#include "tests/support/RunProgram.h"
+#include "tests/support/SimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pelmora {
+namespace {
+
+using test::RunCli;
+using test::ScopedEnv;
+using test::SimProcess;
+using Args = std::vector<std::string>;
+using Lines = std::vector<std::string>;
+
+// The connection phase as the simulator records it, when the instrument answers at 38400.
+const Lines kConnection = {"38400\t\\r\\n", "38400\tTERMINAL OFF\\r\\n", "38400\t*IDN?\\r\\n"};
+
+Lines After(Lines first, const Lines &then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+class MemCli : public ::testing::Test {
+protected:
+    explicit MemCli(Args simArgs = {"--memory", "100=0000803F"})
+        : m_sim(std::move(simArgs)), m_deviceDir("PELMORA_DEVICE_DIR", m_sim.DeviceDir()) {}
+
+    SimProcess m_sim;
+    ScopedEnv m_deviceDir;
+};
+
+TEST_F(MemCli, WrongUsageAndAWriteWithoutYesExitWith2AndOpenNothing) {
+    const Args cases[] = {
+        {"mem"},
+        {"mem", "peek", "COM7", "100", "--byte"},
+        {"mem", "read", "COM7", "--byte"},
+        {"mem", "read", "COM7", "100"},
+        {"mem", "read", "COM7", "100", "--byte", "--short"},
+        {"mem", "read", "COM7", "100", "--float=1"},
+        {"mem", "read", "COM7", "100", "--block"},
+        {"mem", "read", "COM7", "100", "--block=0"},
+        {"mem", "read", "COM7", "100", "--block=65537"},
+        {"mem", "read", "COM7", "1e3", "--byte"},
+        {"mem", "read", "COM7", "2147483648", "--byte"},
+        {"mem", "read", "COM0", "100", "--byte"},
+        {"mem", "read", "COM7", "100", "--byte", "--force"},
+        {"mem", "write", "COM7", "100", "--float=1"},
+        {"mem", "write", "COM7", "100", "--float", "--yes"},
+        {"mem", "write", "COM7", "100", "--float=nan", "--yes"},
+        {"mem", "write", "COM7", "100", "--float=1x", "--yes"},
+        {"mem", "write", "COM7", "100", "--short=65536", "--yes"},
+        {"mem", "write", "COM7", "100", "--short=-32769", "--yes"},
+        {"mem", "write", "COM7", "100", "--byte=256", "--yes"},
+        {"mem", "write", "COM7", "100", "--byte=-1", "--yes"},
+        {"mem", "write", "COM7", "100", "--block=4", "--yes"},
+    };
+    for (const Args &args : cases) {
+        const auto result = RunCli(args);
+        EXPECT_EQ(result.exitStatus, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(result.err.find("pelmora-cli: "), std::string::npos);
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(m_sim.Transcript(), Lines{});
+}
+
+TEST_F(MemCli, ReadsAfterFindingTheInstrument) {
+    const struct {
+        Args args;
+        const char *out;
+        const char *line;
+    } cases[] = {
+        {{"mem", "read", "COM7", "100", "--float"}, "1 (0x3F800000)\n", "!!READ 100, 4, 1"},
+        {{"mem", "read", "7", "0x66", "--short", "--last-field-zero"},
+         "16256 (0x3F80)\n",
+         "!!READ 102, 2, 0"},
+        {{"mem", "read", "COM7", "-1", "--byte"}, "255 (0xFF)\n", "!!READ -1, 1, 1"},
+        {{"mem", "read", "COM7", "100", "--block=18"},
+         "        100  00 00 80 3F 68 69 6A 6B 6C 6D 6E 6F 70 71 72 73  |...?hijklmnopqrs|\n"
+         "        116  74 75                                            |tu|\n",
+         "!!READ 100, 18, 1"},
+    };
+    for (const auto &c : cases) {
+        const auto result = RunCli(c.args);
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_EQ(result.out, c.out);
+    }
+    Lines wire;
+    for (const auto &c : cases) {
+        wire = After(wire, After(kConnection, {"38400\t" + std::string(c.line) + "\\r"}));
+    }
+    EXPECT_EQ(m_sim.Transcript(), wire);
+}
+
+TEST_F(MemCli, WritesLowByteFirstWithYes) {
+    const auto result =
+        RunCli({"mem", "write", "COM7", "10", "--short=258", "--yes", "--last-field-zero"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "Wrote 258 (0x0102) at 10.\n");
+    EXPECT_EQ(m_sim.Transcript(), After(kConnection, {"38400\t!!WRITE 10, 2, 0;ERR?\\r",
+                                                      "38400\t!!WRITE 11, 1, 0;ERR?\\r"}));
+}
+
+class MemCliSpoiled : public MemCli {
+protected:
+    MemCliSpoiled() : MemCli({"--wrong-read-length", "1:-1", "--idn", "Orvandell X"}) {}
+};
+
+TEST_F(MemCliSpoiled, AReadWithoutAValidAnswerExitsWith1) {
+    const auto result = RunCli({"mem", "read", "COM7", "100", "--float"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "pelmora-cli: the instrument gave no valid answer to the read\n");
+}
+
+class MemCliNoInstrument : public MemCli {
+protected:
+    MemCliNoInstrument() : MemCli({"--idn", "Acme Multimeter"}) {}
+};
+
+TEST_F(MemCliNoInstrument, ExitsWith1AndTouchesNoMemory) {
+    const auto result = RunCli({"mem", "write", "COM7", "100", "--byte=1", "--yes"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("Could not connect to the instrument"), std::string::npos);
+    for (const std::string &record : m_sim.Transcript()) {
+        EXPECT_EQ(record.find("!!"), std::string::npos) << record;
+    }
+}
+
+} // namespace
+} // namespace pelmora

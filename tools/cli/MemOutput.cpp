@@ -1,0 +1,48 @@
+#include "tools/cli/MemOutput.h"
+
+#include "instrument/FormatText.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace pelmora::cli {
+
+namespace {
+
+constexpr int kDumpBytesPerLine = 16;
+
+} // namespace
+
+std::string DescribeFloat(float value) {
+    return FormatText("%.9g (0x%08X)", static_cast<double>(value),
+                      static_cast<unsigned>(std::bit_cast<std::uint32_t>(value)));
+}
+
+std::string DescribeShort(short value) {
+    return FormatText("%d (0x%04X)", value,
+                      static_cast<unsigned>(static_cast<std::uint16_t>(value)));
+}
+
+std::string DescribeByte(unsigned char value) {
+    return FormatText("%u (0x%02X)", static_cast<unsigned>(value), static_cast<unsigned>(value));
+}
+
+std::string HexDump(int address, const unsigned char *bytes, int length) {
+    std::string dump;
+    for (int line = 0; line < length; line += kDumpBytesPerLine) {
+        dump += FormatText("%11lld ", static_cast<long long>(address) + line);
+        std::string text;
+        for (int i = line; i < line + kDumpBytesPerLine; ++i) {
+            if (i < length) {
+                dump += FormatText(" %02X", static_cast<unsigned>(bytes[i]));
+                text += bytes[i] >= 0x20 && bytes[i] < 0x7F ? static_cast<char>(bytes[i]) : '.';
+            } else {
+                dump += "   ";
+            }
+        }
+        dump += "  |" + text + "|\n";
+    }
+    return dump;
+}
+
+} // namespace pelmora::cli

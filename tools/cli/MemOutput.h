@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace pelmora::cli {
+
+// The values that mem read prints: the number, then its bits in hexadecimal.
+std::string DescribeFloat(float value);        // "1 (0x3F800000)"
+std::string DescribeShort(short value);        // "-2 (0xFFFE)"
+std::string DescribeByte(unsigned char value); // "255 (0xFF)"
+
+// Sixteen bytes a line: the decimal address of the first, the bytes in hexadecimal, and the
+// printable ones as text.
+std::string HexDump(int address, const unsigned char *bytes, int length);
+
+} // namespace pelmora::cli

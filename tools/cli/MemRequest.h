@@ -1,0 +1,33 @@
+#pragma once
+
+#include "tools/cli/Commands.h"
+
+#include <optional>
+#include <string>
+
+namespace pelmora::cli {
+
+enum class MemValueKind { Float, Short, Byte, Block };
+
+// One "pelmora-cli mem read|write" as given on the command line.
+struct MemRequest {
+    bool write = false;
+    int port = 0;
+    int address = 0;
+    MemValueKind kind = MemValueKind::Byte;
+    int blockLength = 0;  // for a block read
+    float floatValue = 0; // the value of a write
+    short shortValue = 0; // written as its 16 bits; -32768 to 65535 are accepted
+    unsigned char byteValue = 0;
+    bool lastFieldZero = false;
+    bool yes = false;
+    bool trace = false;
+};
+
+inline constexpr int kMaxBlockLength = 65536;
+
+// Reads the arguments after "mem". On wrong usage returns what is wrong, and the request is
+// not to be run.
+std::optional<std::string> ParseMemRequest(const Arguments &args, MemRequest &request);
+
+} // namespace pelmora::cli
