@@ -171,11 +171,12 @@ std::string CComPort::ReadLine(int timeLimitMs) {
             if (timeLimitMs <= 0) {
                 break;
             }
-            // Sleep until input arrives or the limit is passed, rather than in 1 ms steps.
+            // Sleep until input arrives or the tick that passes the limit begins, rather than
+            // in 1 ms steps.
             const std::uint32_t elapsed = m_clock() - start;
             const auto limit = static_cast<std::uint32_t>(timeLimitMs);
             if (elapsed <= limit) {
-                WaitForInput(static_cast<int>(limit - elapsed + 1));
+                WaitForInput(limit - elapsed + 1);
             }
         }
         if (timeLimitMs > 0 && m_clock() - start > static_cast<std::uint32_t>(timeLimitMs)) {
@@ -188,11 +189,15 @@ std::string CComPort::ReadLine(int timeLimitMs) {
     return line;
 }
 
-void CComPort::WaitForInput(int waitMs) {
+void CComPort::WaitForInput(std::uint32_t ticks) {
+    // The tick counter counts whole milliseconds of the steady clock, so the tick `ticks`
+    // ahead begins that many milliseconds after the start of the current one.
+    using namespace std::chrono;
+    const auto deadline = floor<milliseconds>(steady_clock::now()) + milliseconds(ticks);
     if (IsOpen()) {
-        m_hPort->WaitForInput(waitMs);
+        m_hPort->WaitForInput(deadline);
     } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+        std::this_thread::sleep_until(deadline);
     }
 }
 

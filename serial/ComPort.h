@@ -52,8 +52,9 @@ public:
 
 private:
     void Trace(std::string_view text) const;
-    // Waits for input, or just lets the time pass on a closed port, for at most waitMs.
-    void WaitForInput(int waitMs);
+    // Waits for input, or just lets the time pass on a closed port, until `ticks` more
+    // millisecond ticks have begun.
+    void WaitForInput(std::uint32_t ticks);
 
     std::unique_ptr<SerialBackend> m_backend;
     TickClock m_clock;

@@ -10,6 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <ctime>
 #include <optional>
 
 namespace pelmora {
@@ -140,9 +142,28 @@ public:
         return {IoStatus::Done, count};
     }
 
-    void WaitForInput(int maxWaitMs) override {
-        if (!m_hasPeeked) {
-            PollOnce(m_fd, POLLIN, maxWaitMs);
+    void WaitForInput(std::chrono::steady_clock::time_point deadline) override {
+        using namespace std::chrono;
+        if (m_hasPeeked) {
+            return;
+        }
+        // The kernel may wake a wait late by 0.1 % of its length; the last stretch is taken
+        // as a short wait of its own, so that a long read ends within a fraction of a
+        // millisecond of its limit.
+        constexpr auto kLastStretch = milliseconds(20);
+        for (;;) {
+            const auto left = deadline - steady_clock::now();
+            if (left <= nanoseconds::zero()) {
+                return;
+            }
+            const auto step = left > kLastStretch * 2 ? left - kLastStretch : left;
+            const auto stepNs = duration_cast<nanoseconds>(step).count();
+            const timespec timeout{static_cast<time_t>(stepNs / 1'000'000'000),
+                                   static_cast<long>(stepNs % 1'000'000'000)};
+            pollfd p{m_fd, POLLIN, 0};
+            if (::ppoll(&p, 1, &timeout, nullptr) != 0) {
+                return; // input, a hang-up, or a signal: the caller looks again
+            }
         }
     }
 

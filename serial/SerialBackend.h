@@ -2,6 +2,7 @@
 
 #include "serial/OpenError.h"
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -35,8 +36,8 @@ public:
     virtual ReadResult BytesWaiting() = 0;
     // Reads up to maxCount bytes that are waiting; waitMs bounds a read still running.
     virtual ReadResult Read(char *buffer, int maxCount, int waitMs) = 0;
-    // Blocks until input arrives, the device goes away, or maxWaitMs pass.
-    virtual void WaitForInput(int maxWaitMs) = 0;
+    // Blocks until input arrives, the device goes away, or the deadline passes.
+    virtual void WaitForInput(std::chrono::steady_clock::time_point deadline) = 0;
 };
 
 // Opens devices; one per platform.
