@@ -33,7 +33,8 @@ bool DecodeReply(std::string_view reply, unsigned char *bytes, int count) {
         return false;
     }
     for (int k = 0; k < count; ++k) {
-        bytes[k] = static_cast<unsigned char>(HexByteValue(reply.substr(2 * k)));
+        bytes[k] =
+            static_cast<unsigned char>(HexByteValue(reply.substr(2 * static_cast<size_t>(k))));
     }
     return true;
 }

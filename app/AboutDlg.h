@@ -1,0 +1,20 @@
+#pragma once
+
+#include "res/resource.h"
+#include "ui/Dialog.h"
+
+namespace pelmora {
+
+// The About box: the icon, "Pelmora - RESET", the version and a default OK button. The dialog
+// framework does the rest: OK and Enter end it with IDOK, Escape and the close box with IDCANCEL.
+class CAboutDlg : public CDialog {
+    Q_OBJECT
+
+public:
+    enum { IDD = IDD_ABOUTBOX };
+
+    CAboutDlg();
+    ~CAboutDlg() override;
+};
+
+} // namespace pelmora

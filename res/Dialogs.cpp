@@ -1,0 +1,55 @@
+// The dialog templates of the program.
+#include "res/DialogTemplate.h"
+#include "res/resource.h"
+
+#include <array>
+
+namespace pelmora {
+
+namespace {
+
+using enum ControlKind;
+
+constexpr std::array kMainDialogControls = {
+    ControlTemplate{-1, StaticCenter, "Instrument Reset", 7, 7, 165, 10, true, false},
+    ControlTemplate{-1, StaticLeft,
+                    "This program sends a *RST command to the instrument to reset it to factory "
+                    "defauts.",
+                    7, 25, 165, 20, true, false},
+    ControlTemplate{-1, StaticLeft,
+                    "After the reset, make sure any limits are re-adjusted as needed for your "
+                    "application.",
+                    7, 49, 165, 29, true, false},
+    ControlTemplate{-1, StaticLeft,
+                    "Select the port your instrument is connected to and click Reset.", 7, 79, 165,
+                    21, true, false},
+    ControlTemplate{IDC_PORT_COMBO, DropDownList, "", 56, 106, 67, 72, true, true},
+    ControlTemplate{2 /* IDCANCEL */, PushButton, "Close", 43, 170, 93, 16, true, true},
+    ControlTemplate{IDC_RESET, PushButton, "Reset", 43, 133, 93, 28, true, true},
+    ControlTemplate{IDC_FORCE, PushButton, "&Z - Force", 7, 157, 15, 13, false, true},
+};
+
+constexpr std::array kAboutBoxControls = {
+    ControlTemplate{-1, Icon, "", 11, 17, 20, 20, true, false},
+    ControlTemplate{-1, StaticLeft, "Pelmora - RESET", 40, 10, 119, 8, true, false},
+    ControlTemplate{-1, StaticLeft, "Version 1.1.0.1", 40, 25, 119, 8, true, false},
+    ControlTemplate{1 /* IDOK */, DefPushButton, "OK", 178, 7, 50, 16, true, true},
+};
+
+constexpr std::array kDialogs = {
+    DialogTemplate{IDD_MAIN_DIALOG, "Instrument Reset", 179, 194, true, kMainDialogControls},
+    DialogTemplate{IDD_ABOUTBOX, "About Pelmora", 235, 55, false, kAboutBoxControls},
+};
+
+} // namespace
+
+const DialogTemplate *FindDialogTemplate(int id) {
+    for (const DialogTemplate &dialog : kDialogs) {
+        if (dialog.id == id) {
+            return &dialog;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace pelmora

@@ -1,0 +1,11 @@
+// The string table of the program.
+#include "res/Strings.h"
+#include "res/resource.h"
+
+namespace pelmora {
+
+const char *LoadResourceString(int id) {
+    return id == IDS_ABOUTBOX ? "&About Pelmora..." : "";
+}
+
+} // namespace pelmora

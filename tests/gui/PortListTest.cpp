@@ -1,0 +1,211 @@
+// The port list: its items, the selection rules of a rebuild, the debounce of device-change
+// notices, and the real inotify path with a simulated instrument.
+#include "ui/PortList.h"
+#include "app/PelmoraApp.h"
+#include "tests/support/SimProcess.h"
+#include "ui/PelmoraDlg.h"
+#include "ui/PortSource.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <set>
+
+namespace pelmora {
+namespace {
+
+using Ports = QList<int>;
+
+// A machine whose ports are a set that the test changes; counts the rebuilds.
+struct FakePorts {
+    explicit FakePorts(std::set<int> ports) : present(std::move(ports)) {}
+
+    std::set<int> present;
+    int rebuilds = 0;
+    QElapsedTimer clock;
+    qint64 lastRebuildMs = -1;
+
+    PortSource Source() {
+        return {[this](int n) {
+                    if (n == 1) {
+                        ++rebuilds;
+                        lastRebuildMs = clock.elapsed();
+                    }
+                    return present.count(n) != 0;
+                },
+                [](int n) { return QStringLiteral("/dev/fake%1").arg(n); }, QString()};
+    }
+};
+
+QStringList Texts(const QComboBox &combo) {
+    QStringList texts;
+    for (int i = 0; i < combo.count(); ++i) {
+        texts << combo.itemText(i);
+    }
+    return texts;
+}
+
+Ports Data(const QComboBox &combo) {
+    Ports data;
+    for (int i = 0; i < combo.count(); ++i) {
+        data << combo.itemData(i).toInt();
+    }
+    return data;
+}
+
+} // namespace
+
+class PortListTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_app = std::make_unique<CPelmoraApp>();
+        AfxWinInit(*m_app);
+    }
+    void cleanup() { m_app.reset(); }
+
+    void listsPresentPortsInOrderAfterAuto() {
+        FakePorts ports({255, 10, 1, 9});
+        QComboBox combo;
+        FillPortList(combo, 0, false, ports.Source());
+        QCOMPARE(Texts(combo), QStringList({"<Auto>", "COM1", "COM9", "COM10", "COM255"}));
+        QCOMPARE(Data(combo), Ports({0, 1, 9, 10, 255}));
+        QCOMPARE(combo.currentText(), QString("<Auto>"));
+        QCOMPARE(combo.itemData(2, Qt::ToolTipRole).toString(), QString("/dev/fake9"));
+        QVERIFY(!combo.isEditable());
+    }
+
+    // A rebuild from the list before (with its selection) to the ports present after.
+    void selectionRules_data() {
+        QTest::addColumn<Ports>("before");
+        QTest::addColumn<int>("selectedBefore"); // a port number, 0 for "<Auto>"
+        QTest::addColumn<Ports>("after");
+        QTest::addColumn<int>("preferredPort");
+        QTest::addColumn<bool>("selectNewPort");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("no port at all") << Ports{} << 0 << Ports{} << 0 << true << "<Auto>";
+        QTest::newRow("a port arrives") << Ports{3} << 3 << Ports{3, 7} << 0 << true << "COM7";
+        QTest::newRow("two arrive: the higher wins")
+            << Ports{3} << 3 << Ports{3, 7, 12} << 0 << true << "COM12";
+        QTest::newRow("selected one removed")
+            << Ports{3, 7} << 7 << Ports{3} << 0 << true << "<Auto>";
+        QTest::newRow("selected one removed, another arrives")
+            << Ports{3, 7} << 7 << Ports{3, 9} << 0 << true << "COM9";
+        QTest::newRow("another one removed: selection kept at its new index")
+            << Ports{2, 3, 7} << 7 << Ports{3, 7} << 0 << true << "COM7";
+        QTest::newRow("nothing changes, <Auto> stays")
+            << Ports{3, 4} << 0 << Ports{3, 4} << 0 << true << "<Auto>";
+        QTest::newRow("nothing changes, COM4 stays")
+            << Ports{3, 4} << 4 << Ports{3, 4} << 0 << true << "COM4";
+        QTest::newRow("new ports not looked for")
+            << Ports{3} << 3 << Ports{3, 7} << 0 << false << "COM3";
+        QTest::newRow("preferred port wins over new ones")
+            << Ports{3} << 0 << Ports{3, 5, 7} << 3 << true << "COM3";
+        QTest::newRow("absent preferred port: the new one")
+            << Ports{3} << 3 << Ports{3, 7} << 5 << true << "COM7";
+        QTest::newRow("absent preferred port drops the old selection")
+            << Ports{3} << 3 << Ports{3} << 5 << true << "<Auto>";
+    }
+
+    void selectionRules() {
+        QFETCH(Ports, before);
+        QFETCH(int, selectedBefore);
+        QFETCH(Ports, after);
+        QFETCH(int, preferredPort);
+        QFETCH(bool, selectNewPort);
+        QFETCH(QString, expected);
+
+        FakePorts ports({before.begin(), before.end()});
+        QComboBox combo;
+        FillPortList(combo, 0, false, ports.Source());
+        combo.setCurrentIndex(combo.findData(selectedBefore));
+        ports.present = {after.begin(), after.end()};
+        FillPortList(combo, preferredPort, selectNewPort, ports.Source());
+
+        QCOMPARE(combo.currentText(), expected);
+        QCOMPARE(Data(combo).size(), after.size() + 1);
+        QCOMPARE(SelectedPortNumber(combo),
+                 combo.currentIndex() == 0 ? 0 : expected.mid(3).toInt());
+    }
+
+    void selectedPortsDeviceIsTheListsToolTip() {
+        FakePorts ports({4, 6});
+        QComboBox combo;
+        ShowSelectedPortToolTip(combo);
+        FillPortList(combo, 6, false, ports.Source());
+        QCOMPARE(combo.toolTip(), QString("/dev/fake6"));
+        combo.setCurrentIndex(1);
+        QCOMPARE(combo.toolTip(), QString("/dev/fake4"));
+        combo.setCurrentIndex(0);
+        QCOMPARE(combo.toolTip(), QString());
+    }
+
+    void burstOfNoticesGivesOneRebuildAfterTheLast() {
+        FakePorts ports({3});
+        CPelmoraDlg dlg(ports.Source());
+        QVERIFY(dlg.Create());
+        QCOMPARE(ports.rebuilds, 1);
+        ports.present.insert(7);
+
+        ports.clock.start();
+        qint64 lastNoticeMs = 0;
+        for (int i = 0; i < 5; ++i) {
+            lastNoticeMs = ports.clock.elapsed();
+            dlg.OnDeviceChange(0, 0);
+            QTest::qWait(100);
+        }
+        QCOMPARE(ports.rebuilds, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ports.rebuilds, 2, 3000);
+        QVERIFY2(ports.lastRebuildMs - lastNoticeMs >= 500,
+                 qPrintable(QString::number(ports.lastRebuildMs - lastNoticeMs)));
+        QCOMPARE(dlg.m_portCombo->currentText(), QString("COM7"));
+
+        QTest::qWait(700); // the delay is one-shot
+        QCOMPARE(ports.rebuilds, 2);
+    }
+
+    void otherTimerChangesNothing() {
+        FakePorts ports({3});
+        CPelmoraDlg dlg(ports.Source());
+        QVERIFY(dlg.Create());
+        ports.present.insert(7);
+        dlg.OnTimer(CPelmoraDlg::PORT_REFRESH_TIMER + 1);
+        QCOMPARE(ports.rebuilds, 1);
+        QCOMPARE(Texts(*dlg.m_portCombo), QStringList({"<Auto>", "COM3"}));
+        dlg.OnTimer(CPelmoraDlg::PORT_REFRESH_TIMER);
+        QCOMPARE(Texts(*dlg.m_portCombo), QStringList({"<Auto>", "COM3", "COM7"}));
+    }
+
+    // A simulated instrument's link appears in the device directory and goes again; the list
+    // follows through inotify.
+    void followsTheDeviceDirectory() {
+        QTemporaryDir deviceDir;
+        QVERIFY(deviceDir.isValid());
+        test::ScopedEnv env("PELMORA_DEVICE_DIR", deviceDir.path().toStdString());
+        test::SimProcess sim;
+        CPelmoraDlg dlg;
+        QVERIFY(dlg.Create());
+        QCOMPARE(Texts(*dlg.m_portCombo), QStringList({"<Auto>"}));
+
+        const std::string link = deviceDir.filePath("COM5").toStdString();
+        std::filesystem::create_symlink(sim.LinkPath(), link);
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.m_portCombo->currentText(), QString("COM5"), 3000);
+        QVERIFY(dlg.m_portCombo->toolTip().startsWith(QString::fromStdString(link)));
+
+        std::filesystem::remove(link);
+        QTRY_COMPARE_WITH_TIMEOUT(Texts(*dlg.m_portCombo), QStringList({"<Auto>"}), 3000);
+    }
+
+private:
+    std::unique_ptr<CPelmoraApp> m_app;
+};
+
+} // namespace pelmora
+
+QTEST_MAIN(pelmora::PortListTest)
+#include "PortListTest.moc"

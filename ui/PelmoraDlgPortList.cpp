@@ -1,0 +1,29 @@
+// The port list of the main dialog: filled at start, rebuilt 500 ms after the last notice of a
+// device change.
+#include "ui/PelmoraDlg.h"
+
+#include "ui/PortList.h"
+
+namespace pelmora {
+
+void CPelmoraDlg::RefreshPortList(QComboBox *pCombo, int nPreferredPort, bool bSelectNewPort) {
+    FillPortList(*pCombo, nPreferredPort, bSelectNewPort, m_portSource);
+}
+
+bool CPelmoraDlg::OnDeviceChange(unsigned, std::uintptr_t) {
+    // Every notice starts the delay over, so a burst gives one rebuild after its last notice.
+    KillTimer(PORT_REFRESH_TIMER);
+    SetTimer(PORT_REFRESH_TIMER, kPortRefreshDelayMs);
+    return true;
+}
+
+void CPelmoraDlg::OnTimer(std::uintptr_t nIDEvent) {
+    if (nIDEvent == PORT_REFRESH_TIMER) {
+        KillTimer(PORT_REFRESH_TIMER);
+        RefreshPortList(m_portCombo, 0, true);
+    } else {
+        CDialog::OnTimer(nIDEvent);
+    }
+}
+
+} // namespace pelmora
