@@ -10,7 +10,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <optional>
 
@@ -75,7 +78,7 @@ public:
         // for it to drain), and on a pseudo-terminal an output flush would throw away what
         // the other end has not read yet.
         ::tcflush(m_fd, TCIFLUSH);
-        m_hasPeeked = false;
+        m_begin = m_end = 0;
     }
 
     IoStatus WriteByte(unsigned char byte) override {
@@ -96,55 +99,49 @@ public:
     }
 
     ReadResult BytesWaiting() override {
+        if (m_begin < m_end) {
+            return {IoStatus::Done, static_cast<int>(m_end - m_begin)};
+        }
+        m_begin = m_end = 0;
         int queued = 0;
         if (::ioctl(m_fd, TIOCINQ, &queued) < 0) {
             return {MeansDeviceGone(errno) ? IoStatus::Lost : IoStatus::Failed, 0};
         }
-        if (queued > 0 || m_hasPeeked) {
-            return {IoStatus::Done, queued + (m_hasPeeked ? 1 : 0)};
+        if (queued == 0) {
+            // An empty queue may also be a device that has gone: a hang-up shows in poll(),
+            // and an unplugged USB adapter reads 0 bytes while poll() calls it readable.
+            const int revents = PollOnce(m_fd, POLLIN, 0);
+            if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                return {IoStatus::Lost, 0};
+            }
+            if ((revents & POLLIN) == 0) {
+                return {IoStatus::Done, 0};
+            }
         }
-        // An empty queue may also be a device that has gone: a hang-up shows in poll(), and an
-        // unplugged USB adapter reads 0 bytes while poll() calls it readable.
-        const int revents = PollOnce(m_fd, POLLIN, 0);
-        if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            return {IoStatus::Lost, 0};
+        // Take in everything that has arrived at once, so that reading a reply byte by byte
+        // costs no system call per byte.
+        const ssize_t got = ::read(m_fd, m_received.data(), m_received.size());
+        if (got > 0) {
+            m_end = static_cast<size_t>(got);
+            return {IoStatus::Done, static_cast<int>(got)};
         }
-        if ((revents & POLLIN) == 0) {
-            return {IoStatus::Done, 0};
-        }
-        const ssize_t got = ::read(m_fd, &m_peeked, 1);
-        if (got == 1) {
-            m_hasPeeked = true;
-            return {IoStatus::Done, 1};
-        }
-        if (got == 0 || MeansDeviceGone(errno)) {
+        if ((got == 0 && queued == 0) || (got < 0 && MeansDeviceGone(errno))) {
             return {IoStatus::Lost, 0};
         }
         return {IoStatus::Done, 0};
     }
 
     ReadResult Read(char *buffer, int maxCount, int /*waitMs*/) override {
-        // Only bytes already waiting are asked for, so the read ends at once.
-        int count = 0;
-        if (m_hasPeeked && maxCount > 0) {
-            buffer[count++] = m_peeked;
-            m_hasPeeked = false;
-        }
-        if (count < maxCount) {
-            const ssize_t got = ::read(m_fd, buffer + count, static_cast<size_t>(maxCount - count));
-            if (got > 0) {
-                count += static_cast<int>(got);
-            } else if (count == 0) {
-                const bool gone = got == 0 || MeansDeviceGone(errno);
-                return {gone ? IoStatus::Lost : IoStatus::Failed, 0};
-            }
-        }
-        return {IoStatus::Done, count};
+        // Only bytes already taken in are handed out, so the read ends at once.
+        const size_t count = std::min(m_end - m_begin, static_cast<size_t>(std::max(maxCount, 0)));
+        std::memcpy(buffer, m_received.data() + m_begin, count);
+        m_begin += count;
+        return {IoStatus::Done, static_cast<int>(count)};
     }
 
     void WaitForInput(std::chrono::steady_clock::time_point deadline) override {
         using namespace std::chrono;
-        if (m_hasPeeked) {
+        if (m_begin < m_end) {
             return;
         }
         // The kernel may wake a wait late by 0.1 % of its length; the last stretch is taken
@@ -185,8 +182,10 @@ private:
     }
 
     int m_fd;
-    char m_peeked = 0;
-    bool m_hasPeeked = false;
+    // Bytes taken in from the device and not yet handed out: [m_begin, m_end).
+    std::array<char, 4096> m_received{};
+    size_t m_begin = 0;
+    size_t m_end = 0;
 };
 
 // Applies 8N1, raw, no flow control and the rate; DTR and RTS up.
