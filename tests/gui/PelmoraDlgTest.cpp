@@ -1,0 +1,379 @@
+// The main dialog as the user meets it: its start state and layout, the keyboard, the About
+// entry and box, and resets through the dialog against the simulated instrument, with the
+// message boxes answered by a script.
+#include "ui/PelmoraDlg.h"
+#include "app/PelmoraApp.h"
+#include "instrument/ResetMessages.h"
+#include "tests/gui/ModalScript.h"
+#include "tests/support/SimProcess.h"
+#include "ui/DialogUnits.h"
+#include "ui/SystemMenu.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+
+namespace pelmora {
+namespace {
+
+namespace msg = reset_messages;
+using test::MessageBoxScript;
+using test::ModalScript;
+using test::ScopedEnv;
+using test::SimProcess;
+using Button = QMessageBox::StandardButton;
+using Lines = std::vector<std::string>;
+
+// The controls by their role.
+QComboBox *PortList(const CPelmoraDlg &dlg) {
+    return dlg.m_portCombo;
+}
+QPushButton *ButtonOf(const CPelmoraDlg &dlg, int id) {
+    return qobject_cast<QPushButton *>(dlg.GetDlgItem(id));
+}
+
+// What an About box showed when it opened.
+struct AboutSeen {
+    QString caption;
+    QStringList texts;
+    bool hasIcon = false;
+    bool okIsDefault = false;
+    QWidget *owner = nullptr;
+    int opened = 0;
+};
+
+// Closes every modal window that is not a message box (the About box) with Escape, recording it.
+std::unique_ptr<ModalScript> CloseAboutBoxes(AboutSeen &seen) {
+    return std::make_unique<ModalScript>([&seen](QWidget &modal) {
+        if (qobject_cast<QMessageBox *>(&modal) != nullptr) {
+            return false;
+        }
+        ++seen.opened;
+        seen.caption = modal.windowTitle();
+        seen.owner = modal.parentWidget();
+        for (const QLabel *label : modal.findChildren<QLabel *>()) {
+            if (!label->pixmap().isNull()) {
+                seen.hasIcon = true;
+            } else {
+                seen.texts << label->text();
+            }
+        }
+        const auto buttons = modal.findChildren<QPushButton *>();
+        seen.okIsDefault =
+            buttons.size() == 1 && buttons.front()->isDefault() && buttons.front()->text() == "OK";
+        QTest::keyClick(&modal, Qt::Key_Escape);
+        return true;
+    });
+}
+
+Lines ResetPhaseAt38400(bool erase) {
+    Lines lines = {"38400\t\\r\\n", "38400\tTERMINAL OFF\\r\\n", "38400\t*IDN?\\r\\n",
+                   "38400\tERR?\\r\\n", "38400\t*RST;*RST 1;ERR?;LOCAL\\r\\n"};
+    if (erase) {
+        lines.push_back("38400\t*RST 1;ERR?;LOCAL\\r\\n");
+    }
+    return lines;
+}
+
+} // namespace
+
+class PelmoraDlgTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_app = std::make_unique<CPelmoraApp>();
+        AfxWinInit(*m_app);
+    }
+
+    void cleanup() {
+        m_dlg.reset();
+        QCOMPARE(m_app->WaitCursorCount(), 0);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        m_app.reset();
+    }
+
+    void startState() {
+        Open();
+        QCOMPARE(m_dlg->windowTitle(), QString("Instrument Reset"));
+        QCOMPARE(QApplication::focusWidget(), PortList(*m_dlg));
+        QCOMPARE(PortList(*m_dlg)->currentText(), QString("<Auto>"));
+        QCOMPARE(PortList(*m_dlg)->currentData().toInt(), 0);
+        QVERIFY(ButtonOf(*m_dlg, IDC_FORCE)->isHidden());
+        for (int id : {int(IDCANCEL), IDC_RESET}) {
+            QVERIFY(!ButtonOf(*m_dlg, id)->autoDefault());
+            QVERIFY(!ButtonOf(*m_dlg, id)->isDefault());
+        }
+        QVERIFY(!m_dlg->windowIcon().isNull());
+
+        const QList<QAction *> menu = m_dlg->GetSystemMenu()->Menu().actions();
+        QVERIFY(menu.size() >= 2);
+        QVERIFY(menu[menu.size() - 2]->isSeparator());
+        QCOMPARE(menu.back()->text(), QString("&About Pelmora..."));
+    }
+
+    // The template's 179 x 194 dialog units in the dialog font's measure, fixed; every visible
+    // control inside, none overlapping another, no text cut off.
+    void layoutIsTidy() {
+        Open();
+        const DialogUnits units(m_dlg->font());
+        QCOMPARE(m_dlg->size(), units.ToPixels(179, 194));
+        QCOMPARE(m_dlg->minimumSize(), m_dlg->maximumSize());
+
+        QList<QWidget *> visible;
+        for (QWidget *child : m_dlg->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible() && !qobject_cast<QMenu *>(child)) {
+                visible << child;
+            }
+        }
+        QCOMPARE(visible.size(), 7);
+        for (QWidget *control : visible) {
+            QVERIFY2(m_dlg->rect().contains(control->geometry()),
+                     qPrintable(control->objectName()));
+            if (const auto *label = qobject_cast<QLabel *>(control)) {
+                QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                         qPrintable(label->text()));
+            }
+            for (QWidget *other : visible) {
+                QVERIFY(other == control || !control->geometry().intersects(other->geometry()));
+            }
+        }
+    }
+
+    void tabFollowsTheTemplate() {
+        Open();
+        const QList<QWidget *> order = {ButtonOf(*m_dlg, IDCANCEL), ButtonOf(*m_dlg, IDC_RESET),
+                                        PortList(*m_dlg)};
+        for (QWidget *next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+    }
+
+    // How each way of ending the dialog ends it; Enter on Reset runs the reset instead.
+    void endingTheDialog_data() {
+        QTest::addColumn<int>("focus"); // the control with the focus
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("endCode"); // 0: still open
+
+        QTest::newRow("Enter in the port list") << IDC_PORT_COMBO << "Enter" << int(IDOK);
+        QTest::newRow("Return in the port list") << IDC_PORT_COMBO << "Return" << int(IDOK);
+        QTest::newRow("Escape") << IDC_PORT_COMBO << "Escape" << int(IDCANCEL);
+        QTest::newRow("Enter on Close") << int(IDCANCEL) << "Enter" << int(IDCANCEL);
+        QTest::newRow("Escape on Reset") << IDC_RESET << "Escape" << int(IDCANCEL);
+        QTest::newRow("Enter on Reset") << IDC_RESET << "Enter" << 0;
+        QTest::newRow("Close button") << IDC_PORT_COMBO << "click Close" << int(IDCANCEL);
+        QTest::newRow("close box") << IDC_PORT_COMBO << "close box" << int(IDCANCEL);
+        QTest::newRow("system menu's Close") << IDC_PORT_COMBO << "menu Close" << int(IDCANCEL);
+    }
+
+    void endingTheDialog() {
+        QFETCH(int, focus);
+        QFETCH(QString, action);
+        QFETCH(int, endCode);
+        Open();
+        MessageBoxScript boxes;
+        QWidget *focused = m_dlg->GetDlgItem(focus);
+        focused->setFocus();
+        if (action == "Enter") {
+            QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
+        } else if (action == "Return") {
+            QTest::keyClick(focused, Qt::Key_Return);
+        } else if (action == "Escape") {
+            QTest::keyClick(focused, Qt::Key_Escape);
+        } else if (action == "click Close") {
+            QTest::mouseClick(ButtonOf(*m_dlg, IDCANCEL), Qt::LeftButton);
+        } else if (action == "close box") {
+            m_dlg->close();
+        } else {
+            m_dlg->OnSysCommand(SC_CLOSE, 0);
+        }
+        QCOMPARE(m_dlg->result(), endCode);
+        QCOMPARE(m_dlg->isVisible(), endCode == 0);
+        QCOMPARE(boxes.Texts(), endCode == 0 ? QStringList{msg::kSelectPort} : QStringList{});
+    }
+
+    void doModalReturnsTheEndCode() {
+        m_dlg = std::make_unique<CPelmoraDlg>();
+        m_app->m_pMainWnd = m_dlg.get();
+        QTimer::singleShot(0, m_dlg.get(), [this] {
+            QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QCOMPARE(m_dlg->DoModal(), int(IDOK));
+    }
+
+    void forceShowsItsMessageOnce() {
+        Open();
+        MessageBoxScript boxes;
+        m_dlg->OnCommand(IDC_FORCE);
+        QCOMPARE(boxes.Texts(), QStringList{"Forcing update."});
+    }
+
+    // Ids 16 to 31 are the About entry, whatever their low four bits.
+    void aboutEntryOpensTheAboutBox_data() {
+        QTest::addColumn<unsigned>("command");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("0x0010") << 0x0010u << 1;
+        QTest::newRow("0x001F") << 0x001Fu << 1;
+        QTest::newRow("0x0020") << 0x0020u << 0;
+    }
+
+    void aboutEntryOpensTheAboutBox() {
+        QFETCH(unsigned, command);
+        QFETCH(int, opened);
+        Open();
+        AboutSeen seen;
+        const auto script = CloseAboutBoxes(seen);
+        m_dlg->OnSysCommand(command, 0);
+        QCOMPARE(seen.opened, opened);
+        QVERIFY(m_dlg->isVisible());
+        if (opened == 0) {
+            return;
+        }
+        QCOMPARE(seen.caption, QString("About Pelmora"));
+        QCOMPARE(seen.texts, QStringList({"Pelmora - RESET", "Version 1.1.0.1"}));
+        QVERIFY(seen.hasIcon);
+        QVERIFY(seen.okIsDefault);
+        QCOMPARE(seen.owner, m_dlg.get());
+    }
+
+    // Shift+F10 and the Menu key pop the menu up; its About entry opens the About box.
+    void aboutEntryFromTheKeyboard_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    }
+
+    void aboutEntryFromTheKeyboard() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Open();
+        AboutSeen seen;
+        const auto script = CloseAboutBoxes(seen);
+        int popups = 0;
+        QTimer chooser;
+        connect(&chooser, &QTimer::timeout, [&popups] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                ++popups;
+                menu->setActiveAction(menu->actions().back());
+                QTest::keyClick(menu, Qt::Key_Return);
+            }
+        });
+        chooser.start(10);
+        QTest::keyClick(PortList(*m_dlg), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(popups, 1);
+        QCOMPARE(seen.opened, 1);
+    }
+
+    // A reset through the dialog, each message box answered in turn; the boxes are the
+    // application's: captioned with the executable's name, owned by the dialog, with the
+    // exclamation icon for OK boxes and the question icon for Yes/No boxes.
+    void resetAgainstTheSimulator_data() {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QList<Button>>("answers");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<int>>("busy"); // the busy count during each box
+        QTest::addColumn<bool>("erased");
+
+        QTest::newRow("success, Yes then No")
+            << QStringList() << QList<Button>{Button::Yes, Button::No, Button::Ok}
+            << QStringList{msg::kEraseSavedQuestion, msg::kResetCalibrationQuestion, msg::kSuccess}
+            << QList<int>{1, 1, 0} << true;
+        QTest::newRow("success, No to both")
+            << QStringList() << QList<Button>{Button::No, Button::No, Button::Ok}
+            << QStringList{msg::kEraseSavedQuestion, msg::kResetCalibrationQuestion, msg::kSuccess}
+            << QList<int>{1, 1, 0} << false;
+        QTest::newRow("silent instrument") << QStringList{"--silent"} << QList<Button>{Button::Ok}
+                                           << QStringList{msg::kNotFound} << QList<int>{0} << false;
+    }
+
+    void resetAgainstTheSimulator() {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QList<Button>, answers);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<int>, busy);
+        QFETCH(bool, erased);
+
+        std::vector<std::string> args;
+        for (const QString &arg : simArgs) {
+            args.push_back(arg.toStdString());
+        }
+        SimProcess sim(args, 3);
+        const ScopedEnv env("PELMORA_DEVICE_DIR", sim.DeviceDir());
+        Open();
+        PortList(*m_dlg)->setCurrentIndex(PortList(*m_dlg)->findText("COM3"));
+        std::vector<MessageBoxScript::Step> steps;
+        for (Button answer : answers) {
+            steps.push_back({answer});
+        }
+        MessageBoxScript boxes(steps);
+        QTest::mouseClick(ButtonOf(*m_dlg, IDC_RESET), Qt::LeftButton);
+
+        QCOMPARE(boxes.Texts(), texts);
+        const QString appName = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
+        for (std::size_t i = 0; i < boxes.shown.size(); ++i) {
+            const test::ShownBox &box = boxes.shown[i];
+            const bool yesNo = box.buttons == (QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(box.caption, appName);
+            QCOMPARE(box.owner, m_dlg.get());
+            QCOMPARE(box.icon, yesNo ? QMessageBox::Question : QMessageBox::Warning);
+            QCOMPARE(yesNo ? int(QMessageBox::Yes | QMessageBox::No) : int(QMessageBox::Ok),
+                     int(box.buttons));
+            QCOMPARE(box.busyCount, busy[int(i)]);
+        }
+        QVERIFY(!m_dlg->m_comPort.IsOpen());
+        QVERIFY(m_dlg->isVisible());
+        if (simArgs.isEmpty()) {
+            QCOMPARE(sim.Transcript(), ResetPhaseAt38400(erased));
+        }
+    }
+
+    // A device change while a question is shown rebuilds the list and selects the new port;
+    // the reset goes on with the port it took at its start.
+    void resetKeepsItsPortWhileTheListChanges() {
+        SimProcess first({}, 3);
+        SimProcess second({}, 9);
+        const ScopedEnv env("PELMORA_DEVICE_DIR", first.DeviceDir());
+        Open();
+        QComboBox *list = PortList(*m_dlg);
+        list->setCurrentIndex(list->findText("COM3"));
+        MessageBoxScript boxes({{Button::No, [list] { return list->currentText() == "COM9"; }},
+                                {Button::No},
+                                {Button::Ok}});
+        // Seen by the dialog only once the first question's loop runs.
+        std::filesystem::create_symlink(second.LinkPath(), first.DeviceDir() + "/COM9");
+        QTest::mouseClick(ButtonOf(*m_dlg, IDC_RESET), Qt::LeftButton);
+
+        QCOMPARE(boxes.Texts().back(), QString(msg::kSuccess));
+        QCOMPARE(list->currentText(), QString("COM9"));
+        QCOMPARE(first.Transcript(), ResetPhaseAt38400(false));
+        QCOMPARE(second.Transcript(), Lines{});
+    }
+
+private:
+    void Open() {
+        m_dlg = std::make_unique<CPelmoraDlg>();
+        m_app->m_pMainWnd = m_dlg.get();
+        QVERIFY(m_dlg->Create());
+        m_dlg->show();
+        m_dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+    }
+
+    std::unique_ptr<CPelmoraApp> m_app;
+    std::unique_ptr<CPelmoraDlg> m_dlg;
+};
+
+} // namespace pelmora
+
+QTEST_MAIN(pelmora::PelmoraDlgTest)
+#include "PelmoraDlgTest.moc"
