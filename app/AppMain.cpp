@@ -8,11 +8,6 @@
 namespace pelmora {
 
 int AfxWinMain(int argc, char *argv[]) {
-    // The dialogs paint without OpenGL: leaving out the X11 GL integration saves about a fifth
-    // of the start. A value the user has set is kept.
-    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
-    }
     // Qt sees the program's name only: command-line arguments change nothing.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication qtApp(qtArgc, argv);
