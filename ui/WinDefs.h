@@ -3,6 +3,9 @@
 // Command ids, message-box types and system commands with the values that the Windows
 // framework gives them; on Windows they come from the system headers.
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 namespace pelmora {
