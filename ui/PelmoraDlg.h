@@ -1,5 +1,6 @@
 #pragma once
 
+#include "instrument/FormatText.h"
 #include "res/resource.h"
 #include "serial/ComPort.h"
 #include "ui/Dialog.h"
@@ -48,6 +49,22 @@ public:
     void OnBnClickedReset();
     std::string Query(const char *command);
     void Command(const char *command);
+
+    // Instrument memory access over m_comPort, which the caller has opened at the
+    // instrument's rate.
+    bool MemReadFloat(int nAddress, bool bLastFieldZero, float &fValue);
+    bool MemReadShort(int nAddress, bool bLastFieldZero, short &nValue);
+    bool MemReadByte(int nAddress, bool bLastFieldZero, unsigned char &byValue);
+    bool MemReadBlock(int nAddress, bool bLastFieldZero, unsigned char *pBuffer, int nLength);
+    bool MemWriteFloat(int nAddress, bool bLastFieldZero, float fValue);
+    bool MemWriteShort(int nAddress, bool bLastFieldZero, short nValue);
+    bool MemWriteByte(int nAddress, bool bLastFieldZero, unsigned char byValue);
+    bool MemWriteBlock(int nAddress, bool bLastFieldZero, const unsigned char *pBytes, int nLength);
+    static int HexByteValue(const char *pszText);
+    bool QueryFormatted(std::string &strReply, const char *pszFormat, ...)
+        PELMORA_PRINTF_FORMAT(3, 4);
+    // Sets the control's text and clears an edit control's modified flag.
+    void SetItemTextFormatted(int nID, const char *pszFormat, ...) PELMORA_PRINTF_FORMAT(3, 4);
 
     CComPort m_comPort;
     QIcon m_hIcon;
