@@ -3,6 +3,7 @@
 // with a float read beside them, and gives the time per exchange. A pseudo-terminal moves
 // bytes at once, so the figures are the program's own cost plus the simulator's; the time
 // the same bytes would take on a real line at 38400 or 9600 baud is printed beside them.
+#include "bench/support/BenchMain.h"
 #include "bench/support/Machine.h"
 #include "bench/support/Stopwatch.h"
 #include "bench/support/Summary.h"
@@ -153,10 +154,5 @@ int Main(int argc, char **argv) {
 } // namespace pelmora::bench
 
 int main(int argc, char **argv) {
-    try {
-        return pelmora::bench::Main(argc, argv);
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "pelmora-memory-bench: %s\n", error.what());
-        return 1;
-    }
+    return pelmora::bench::RunBenchmark("pelmora-memory-bench", pelmora::bench::Main, argc, argv);
 }

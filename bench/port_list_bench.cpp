@@ -3,6 +3,7 @@
 // appearing in the watched directory (inotify). Prints the figures and whether each target is
 // met.
 #include "app/PelmoraApp.h"
+#include "bench/support/BenchMain.h"
 #include "bench/support/Machine.h"
 #include "bench/support/Stopwatch.h"
 #include "bench/support/Summary.h"
@@ -224,10 +225,6 @@ int Main(int argc, char **argv) {
 } // namespace pelmora::bench
 
 int main(int argc, char **argv) {
-    try {
-        return pelmora::bench::Main(argc, argv);
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "pelmora-port-list-bench: %s\n", error.what());
-        return 1;
-    }
+    return pelmora::bench::RunBenchmark("pelmora-port-list-bench", pelmora::bench::Main, argc,
+                                        argv);
 }

@@ -2,6 +2,7 @@
 // process, pelmora-cli as a whole process, and the same exchange written with pyserial
 // (bench/python/reset_with_pyserial.py) as a whole python3 process. Prints the figures and
 // whether each target is met.
+#include "bench/support/BenchMain.h"
 #include "bench/support/ChildProcess.h"
 #include "bench/support/Machine.h"
 #include "bench/support/PollOvershoot.h"
@@ -295,10 +296,5 @@ int Main(int argc, char **argv) {
 } // namespace pelmora::bench
 
 int main(int argc, char **argv) {
-    try {
-        return pelmora::bench::Main(argc, argv);
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "pelmora-reset-bench: %s\n", error.what());
-        return 1;
-    }
+    return pelmora::bench::RunBenchmark("pelmora-reset-bench", pelmora::bench::Main, argc, argv);
 }

@@ -2,6 +2,7 @@
 // and its peak memory (VmHWM) once the dialog is up. Needs an X display (bench/run-startup-bench
 // starts Xvfb); the simulated instrument is COM1, as in the demo. Prints the figures and
 // whether each target is met.
+#include "bench/support/BenchMain.h"
 #include "bench/support/Machine.h"
 #include "bench/support/Summary.h"
 #include "tests/support/SimProcess.h"
@@ -195,10 +196,5 @@ int Main(int argc, char **argv) {
 } // namespace pelmora::bench
 
 int main(int argc, char **argv) {
-    try {
-        return pelmora::bench::Main(argc, argv);
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "pelmora-startup-bench: %s\n", error.what());
-        return 1;
-    }
+    return pelmora::bench::RunBenchmark("pelmora-startup-bench", pelmora::bench::Main, argc, argv);
 }
