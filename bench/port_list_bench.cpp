@@ -175,15 +175,19 @@ int Main(int argc, char **argv) {
 
     std::printf("one rebuild, ms: median [min .. max]\n");
     double worstRebuildMs = 0;
-    {
-        const test::ScopedEnv env("PELMORA_DEVICE_DIR", "");
+    // Times rebuilds with the ports that PELMORA_DEVICE_DIR or /dev offer now, and prints a row.
+    const auto timeRebuildsOfThisMachine = [&](const char *label) {
         const PortSource source = MachinePortSource();
         Summary presence;
         const Summary rebuild = TimeRebuilds(source, rebuildRuns, presence);
-        std::printf("  /dev of this machine, ports present: %d:    %s (presence tests alone %s)\n",
+        std::printf("  %s ports present: %d:    %s (presence tests alone %s)\n", label,
                     PresentCount(source), FormatSummary(rebuild).c_str(),
                     FormatSummary(presence).c_str());
         worstRebuildMs = std::max(worstRebuildMs, rebuild.median);
+    };
+    {
+        const test::ScopedEnv env("PELMORA_DEVICE_DIR", "");
+        timeRebuildsOfThisMachine("/dev of this machine,");
     }
     {
         QTemporaryDir dir;
@@ -193,13 +197,7 @@ int Main(int argc, char **argv) {
                 "/dev/null", dir.filePath(QStringLiteral("COM%1").arg(n)).toStdString());
         }
         const test::ScopedEnv env("PELMORA_DEVICE_DIR", dir.path().toStdString());
-        const PortSource source = MachinePortSource();
-        Summary presence;
-        const Summary rebuild = TimeRebuilds(source, rebuildRuns, presence);
-        std::printf("  device directory, ports present: %d:        %s (presence tests alone %s)\n",
-                    PresentCount(source), FormatSummary(rebuild).c_str(),
-                    FormatSummary(presence).c_str());
-        worstRebuildMs = std::max(worstRebuildMs, rebuild.median);
+        timeRebuildsOfThisMachine("device directory,    ");
     }
 
     std::printf("delay from the last notice to the rebuild, ms: median [min .. max]\n");

@@ -17,6 +17,9 @@ int RunListCommand(const Arguments &args);
 int RunResetCommand(const Arguments &args);
 int RunMemCommand(const Arguments &args);
 
+// True when the arguments ask for a command's help (--help or -h anywhere among them).
+bool AsksForHelp(const Arguments &args);
+
 // Prints "pelmora-cli: <problem>" and a pointer to the help to standard error; returns
 // kExitUsage.
 int UsageError(const std::string &problem);

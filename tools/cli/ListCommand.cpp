@@ -7,12 +7,12 @@
 namespace pelmora::cli {
 
 int RunListCommand(const Arguments &args) {
+    if (AsksForHelp(args)) {
+        std::cout << "Usage: pelmora-cli list\n\nPrints one line per serial port present: "
+                     "COM<n>, a tab, the device path, a tab, the description.\n";
+        return kExitSuccess;
+    }
     if (!args.empty()) {
-        if (args.front() == "--help" || args.front() == "-h") {
-            std::cout << "Usage: pelmora-cli list\n\nPrints one line per serial port present: "
-                         "COM<n>, a tab, the device path, a tab, the description.\n";
-            return kExitSuccess;
-        }
         return UsageError("list takes no arguments");
     }
     const PortNames names = PortNames::FromEnvironment();

@@ -122,11 +122,9 @@ bool Write(CComPort &port, const MemRequest &r) {
 } // namespace
 
 int RunMemCommand(const Arguments &args) {
-    for (const std::string &arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kMemHelp;
-            return kExitSuccess;
-        }
+    if (AsksForHelp(args)) {
+        std::cout << kMemHelp;
+        return kExitSuccess;
     }
     MemRequest request;
     if (const std::optional<std::string> problem = ParseMemRequest(args, request)) {

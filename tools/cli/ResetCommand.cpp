@@ -91,11 +91,9 @@ std::optional<int> ParseRequest(const Arguments &args, ResetRequest &request) {
 } // namespace
 
 int RunResetCommand(const Arguments &args) {
-    for (const std::string &arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kResetHelp;
-            return kExitSuccess;
-        }
+    if (AsksForHelp(args)) {
+        std::cout << kResetHelp;
+        return kExitSuccess;
     }
     ResetRequest request;
     if (const std::optional<int> usage = ParseRequest(args, request)) {

@@ -1,6 +1,7 @@
 // pelmora-cli: the reset of a bench instrument, and its port list, without a window.
 #include "tools/cli/Commands.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace pelmora::cli {
@@ -32,6 +33,11 @@ Exit status: 0 success, 1 the instrument or port failed, 2 wrong usage (nothing 
 )";
 
 } // namespace
+
+bool AsksForHelp(const Arguments &args) {
+    return std::any_of(args.begin(), args.end(),
+                       [](const std::string &arg) { return arg == "--help" || arg == "-h"; });
+}
 
 int UsageError(const std::string &problem) {
     std::cerr << "pelmora-cli: " << problem << "\nTry 'pelmora-cli --help'.\n";
