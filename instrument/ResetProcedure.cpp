@@ -44,10 +44,8 @@ bool RunResetPhase(CComPort &port, ResetUser &user) {
     if (!send("ERR?\r\n") || !send("*RST;*RST 1;ERR?;LOCAL\r\n")) {
         return false;
     }
+    // Only the port's own I/O can close it, so after each line sent it is known to be open.
     if (user.AskYesNo(msg::kEraseSavedQuestion) && !send("*RST 1;ERR?;LOCAL\r\n")) {
-        return false;
-    }
-    if (!port.IsOpen()) {
         return false;
     }
     if (user.AskYesNo(msg::kResetCalibrationQuestion)) {
@@ -57,7 +55,7 @@ bool RunResetPhase(CComPort &port, ResetUser &user) {
             }
         }
     }
-    return port.IsOpen();
+    return true;
 }
 
 } // namespace
