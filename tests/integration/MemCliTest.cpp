@@ -57,6 +57,13 @@ TEST_F(MemCli, WrongUsageAndAWriteWithoutYesExitWith2AndOpenNothing) {
         {"mem", "write", "COM7", "100", "--byte=256", "--yes"},
         {"mem", "write", "COM7", "100", "--byte=-1", "--yes"},
         {"mem", "write", "COM7", "100", "--block=4", "--yes"},
+        // Ranges that run past the highest address, 2147483647.
+        {"mem", "read", "COM7", "2147483647", "--float"},
+        {"mem", "read", "COM7", "2147483647", "--short"},
+        {"mem", "read", "COM7", "2147483600", "--block=100"},
+        {"mem", "read", "COM7", "0x7FFFFFC1", "--block=64"},
+        {"mem", "write", "COM7", "2147483646", "--float=1", "--yes"},
+        {"mem", "write", "COM7", "2147483647", "--short=1", "--yes"},
     };
     for (const Args &args : cases) {
         const auto result = RunCli(args);
@@ -65,6 +72,14 @@ TEST_F(MemCli, WrongUsageAndAWriteWithoutYesExitWith2AndOpenNothing) {
         EXPECT_EQ(result.out, "");
     }
     EXPECT_EQ(m_sim.Transcript(), Lines{});
+}
+
+TEST_F(MemCli, ARangePastTheHighestAddressSaysSo) {
+    const auto result = RunCli({"mem", "write", "COM7", "2147483646", "--float=1", "--yes"});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
+              "pelmora-cli: the 4 bytes from address 2147483646 go past the highest address, "
+              "2147483647");
 }
 
 TEST_F(MemCli, ReadsAfterFindingTheInstrument) {
@@ -78,6 +93,9 @@ TEST_F(MemCli, ReadsAfterFindingTheInstrument) {
          "16256 (0x3F80)\n",
          "!!READ 102, 2, 0"},
         {{"mem", "read", "COM7", "-1", "--byte"}, "255 (0xFF)\n", "!!READ -1, 1, 1"},
+        {{"mem", "read", "COM7", "2147483647", "--byte"},
+         "255 (0xFF)\n",
+         "!!READ 2147483647, 1, 1"},
         {{"mem", "read", "COM7", "100", "--block=18"},
          "        100  00 00 80 3F 68 69 6A 6B 6C 6D 6E 6F 70 71 72 73  |...?hijklmnopqrs|\n"
          "        116  74 75                                            |tu|\n",

@@ -4,6 +4,7 @@
 #include "instrument/MemoryAccess.h"
 #include "instrument/ResetMessages.h"
 #include "serial/ComPort.h"
+#include "serial/PortNames.h"
 #include "tools/cli/MemOutput.h"
 #include "tools/cli/MemRequest.h"
 
@@ -127,7 +128,8 @@ int RunMemCommand(const Arguments &args) {
         return kExitSuccess;
     }
     MemRequest request;
-    if (const std::optional<std::string> problem = ParseMemRequest(args, request)) {
+    if (const std::optional<std::string> problem =
+            ParseMemRequest(args, PortNames::FromEnvironment(), request)) {
         return UsageError(*problem);
     }
     CComPort port;

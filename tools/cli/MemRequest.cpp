@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -103,7 +104,22 @@ bool IsPositional(const std::string &arg) {
 
 } // namespace
 
-std::optional<std::string> ParseMemRequest(const Arguments &args, MemRequest &request) {
+int ByteCount(const MemRequest &request) {
+    switch (request.kind) {
+    case MemValueKind::Float:
+        return 4;
+    case MemValueKind::Short:
+        return 2;
+    case MemValueKind::Byte:
+        return 1;
+    case MemValueKind::Block:
+        return request.blockLength;
+    }
+    return 0;
+}
+
+std::optional<std::string> ParseMemRequest(const Arguments &args, const PortNames &names,
+                                           MemRequest &request) {
     if (args.empty() || (args.front() != "read" && args.front() != "write")) {
         return "mem needs read or write";
     }
@@ -147,8 +163,7 @@ std::optional<std::string> ParseMemRequest(const Arguments &args, MemRequest &re
     if (positional.size() != 2) {
         return "mem " + args.front() + " needs PORT and ADDRESS";
     }
-    const std::optional<int> number =
-        ParsePortArgument(positional[0], PortNames::FromEnvironment());
+    const std::optional<int> number = ParsePortArgument(positional[0], names);
     if (!number) {
         return "'" + positional[0] +
                "' is not a port: use COM1-COM255, 1-255 or a device path that stands for one";
@@ -162,6 +177,13 @@ std::optional<std::string> ParseMemRequest(const Arguments &args, MemRequest &re
     if (!kindGiven) {
         return request.write ? "say what to write: --float=V, --short=V or --byte=V"
                              : "say what to read: --float, --short, --byte or --block=N";
+    }
+    // The commands carry each address as an int: a range past the highest one cannot be
+    // asked for.
+    const int count = ByteCount(request);
+    if (static_cast<long long>(request.address) + count - 1 > INT_MAX) {
+        return "the " + std::to_string(count) + " bytes from address " + positional[1] +
+               " go past the highest address, 2147483647";
     }
     if (request.write && !request.yes) {
         return "a write changes the instrument's memory: add --yes to go ahead";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "serial/PortNames.h"
 #include "tools/cli/Commands.h"
 
 #include <optional>
@@ -26,8 +27,13 @@ struct MemRequest {
 
 inline constexpr int kMaxBlockLength = 65536;
 
-// Reads the arguments after "mem". On wrong usage returns what is wrong, and the request is
-// not to be run.
-std::optional<std::string> ParseMemRequest(const Arguments &args, MemRequest &request);
+// How many bytes of instrument memory the request covers from its address.
+int ByteCount(const MemRequest &request);
+
+// Reads the arguments after "mem"; `names` says which device paths stand for ports. On wrong
+// usage returns what is wrong, and the request is not to be run. Does no I/O beyond looking
+// up a device path given as the port.
+std::optional<std::string> ParseMemRequest(const Arguments &args, const PortNames &names,
+                                           MemRequest &request);
 
 } // namespace pelmora::cli

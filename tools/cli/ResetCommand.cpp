@@ -3,7 +3,7 @@
 #include "instrument/ResetProcedure.h"
 #include "serial/ComPort.h"
 #include "serial/PortNames.h"
-#include "tools/cli/PortArgument.h"
+#include "tools/cli/ResetRequest.h"
 #include "tools/cli/TerminalResetUser.h"
 
 #include <iostream>
@@ -31,63 +31,6 @@ An answer that is not given is asked on the terminal; without a terminal the com
 refuses to start. Exit status: 0 reset done, 1 port or instrument failed, 2 wrong usage.
 )";
 
-struct ResetRequest {
-    int port = 0;
-    std::optional<bool> eraseSaved;
-    std::optional<bool> resetCalibration;
-    bool trace = false;
-};
-
-// Parses "--name=yes|no"; returns false for any other value.
-bool ParseAnswer(const std::string &value, std::optional<bool> &answer) {
-    if (value == "yes" || value == "no") {
-        answer = value == "yes";
-        return true;
-    }
-    return false;
-}
-
-std::optional<int> ParseRequest(const Arguments &args, ResetRequest &request) {
-    std::optional<std::string> port;
-    for (const std::string &arg : args) {
-        const auto eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
-        const std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
-        if (name == "--erase-saved") {
-            if (!ParseAnswer(value, request.eraseSaved)) {
-                return UsageError("--erase-saved takes yes or no");
-            }
-        } else if (name == "--reset-calibration") {
-            if (!ParseAnswer(value, request.resetCalibration)) {
-                return UsageError("--reset-calibration takes yes or no");
-            }
-        } else if (arg == "--trace") {
-            request.trace = true;
-        } else if (arg.starts_with("-")) {
-            return UsageError("unknown option '" + arg + "'");
-        } else if (port) {
-            return UsageError("only one port can be reset at a time");
-        } else {
-            port = arg;
-        }
-    }
-    if (!port) {
-        return UsageError("no port given");
-    }
-    const std::optional<int> number = ParsePortArgument(*port, PortNames::FromEnvironment());
-    if (!number) {
-        return UsageError("'" + *port +
-                          "' is not a port: use COM1-COM255, 1-255 or a device "
-                          "path that stands for one");
-    }
-    request.port = *number;
-    if ((!request.eraseSaved || !request.resetCalibration) && ::isatty(STDIN_FILENO) == 0) {
-        return UsageError("give --erase-saved and --reset-calibration: there is no terminal to "
-                          "ask on");
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 int RunResetCommand(const Arguments &args) {
@@ -96,8 +39,9 @@ int RunResetCommand(const Arguments &args) {
         return kExitSuccess;
     }
     ResetRequest request;
-    if (const std::optional<int> usage = ParseRequest(args, request)) {
-        return *usage;
+    if (const std::optional<std::string> problem = ParseResetRequest(
+            args, PortNames::FromEnvironment(), ::isatty(STDIN_FILENO) != 0, request)) {
+        return UsageError(*problem);
     }
     CComPort port;
     port.m_bTrace = request.trace;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "serial/PortNames.h"
+#include "tools/cli/Commands.h"
+
+#include <optional>
+#include <string>
+
+namespace pelmora::cli {
+
+// One "pelmora-cli reset" as given on the command line. An answer not given is asked on the
+// terminal.
+struct ResetRequest {
+    int port = 0;
+    std::optional<bool> eraseSaved;
+    std::optional<bool> resetCalibration;
+    bool trace = false;
+};
+
+// Reads the arguments after "reset"; `names` says which device paths stand for ports, and
+// `canAsk` whether a missing answer can be asked on a terminal. On wrong usage returns what
+// is wrong, and the request is not to be run. Does no I/O beyond looking up a device path
+// given as the port.
+std::optional<std::string> ParseResetRequest(const Arguments &args, const PortNames &names,
+                                             bool canAsk, ResetRequest &request);
+
+} // namespace pelmora::cli
