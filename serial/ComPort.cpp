@@ -1,5 +1,6 @@
 #include "serial/ComPort.h"
 
+#include "serial/LineLimit.h"
 #include "serial/PortNames.h"
 #include "serial/TraceText.h"
 
@@ -7,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 namespace pelmora {
 
@@ -153,7 +153,7 @@ int CComPort::Read(char *buffer, int maxCount, int waitMs) {
 
 std::string CComPort::ReadLine(int timeLimitMs) {
     std::string line;
-    const std::uint32_t start = m_clock();
+    const std::uint32_t start = m_clock.now();
     for (;;) {
         char byte = 0;
         if (Read(&byte, 1, 50) > 0) {
@@ -166,20 +166,22 @@ std::string CComPort::ReadLine(int timeLimitMs) {
                 }
                 continue;
             }
-            line += byte;
+            if (line.size() < kMaxLineBytes) {
+                line += byte;
+            }
         } else {
             if (timeLimitMs <= 0) {
                 break;
             }
             // Sleep until input arrives or the tick that passes the limit begins, rather than
             // in 1 ms steps.
-            const std::uint32_t elapsed = m_clock() - start;
+            const std::uint32_t elapsed = m_clock.now() - start;
             const auto limit = static_cast<std::uint32_t>(timeLimitMs);
             if (elapsed <= limit) {
                 WaitForInput(limit - elapsed + 1);
             }
         }
-        if (timeLimitMs > 0 && m_clock() - start > static_cast<std::uint32_t>(timeLimitMs)) {
+        if (timeLimitMs > 0 && m_clock.now() - start > static_cast<std::uint32_t>(timeLimitMs)) {
             break;
         }
     }
@@ -190,15 +192,15 @@ std::string CComPort::ReadLine(int timeLimitMs) {
 }
 
 void CComPort::WaitForInput(std::uint32_t ticks) {
-    // The tick counter counts whole milliseconds of the steady clock, so the tick `ticks`
-    // ahead begins that many milliseconds after the start of the current one.
-    using namespace std::chrono;
-    const auto deadline = floor<milliseconds>(steady_clock::now()) + milliseconds(ticks);
-    if (IsOpen()) {
-        m_hPort->WaitForInput(deadline);
-    } else {
-        std::this_thread::sleep_until(deadline);
+    if (!IsOpen()) {
+        m_clock.waitTicks(ticks);
+        return;
     }
+    // The device waits on the steady clock, whose whole milliseconds the system tick
+    // counter counts: the tick `ticks` ahead begins that many milliseconds after the start
+    // of the current one.
+    using namespace std::chrono;
+    m_hPort->WaitForInput(floor<milliseconds>(steady_clock::now()) + milliseconds(ticks));
 }
 
 void CComPort::Trace(std::string_view text) const {

@@ -19,7 +19,7 @@ public:
     using TraceSink = std::function<void(std::string_view)>;
 
     CComPort();
-    explicit CComPort(std::unique_ptr<SerialBackend> backend, TickClock clock = SystemTickCount);
+    explicit CComPort(std::unique_ptr<SerialBackend> backend, TickClock clock = SystemTickClock());
     ~CComPort();
     CComPort(const CComPort &) = delete;
     CComPort &operator=(const CComPort &) = delete;
@@ -40,6 +40,7 @@ public:
     bool WriteByte(unsigned char byte);
     int BytesAvailable();
     int Read(char *buffer, int maxCount, int waitMs);
+    // A line keeps at most kMaxLineBytes; the bytes beyond are read and dropped.
     std::string ReadLine(int timeLimitMs);
 
     bool IsOpen() const { return m_bOpen && m_hPort != nullptr; }

@@ -1,8 +1,10 @@
 // The serial port on a real pseudo-terminal whose other end the test drives byte by byte.
 #include "serial/ComPort.h"
+#include "serial/LineLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -23,7 +25,8 @@ using Clock = std::chrono::steady_clock;
 class PtyPair {
 public:
     PtyPair() {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        // Non-blocking, so that a device that floods the port can stop when the test ends.
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
             throw std::runtime_error("no pseudo-terminal");
         }
@@ -37,6 +40,15 @@ public:
     void Write(const std::string &bytes) const {
         ASSERT_EQ(::write(m_master, bytes.data(), bytes.size()),
                   static_cast<ssize_t>(bytes.size()));
+    }
+    // Writes what the terminal takes within 10 ms; returns how many bytes that was.
+    size_t Offer(std::string_view bytes) const {
+        pollfd p{m_master, POLLOUT, 0};
+        if (::poll(&p, 1, 10) <= 0) {
+            return 0;
+        }
+        const ssize_t put = ::write(m_master, bytes.data(), bytes.size());
+        return put > 0 ? static_cast<size_t>(put) : 0;
     }
     // Everything the port has sent so far.
     std::string Received() const {
@@ -91,7 +103,9 @@ struct LineCase {
     std::vector<std::string> lines; // successive ReadLine results
 };
 
-void PrintTo(const LineCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const LineCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class LineAssembly : public ComPortOnPty, public ::testing::WithParamInterface<LineCase> {};
 
@@ -148,11 +162,44 @@ TEST_F(ComPortOnPty, EndlessBytesEndTheLineAfterTheLimitAndTheRestStays) {
     EXPECT_EQ(first.size() + rest.size(), 60u);
 }
 
+// A device that streams without line ends, or sends an unterminated 1 MB reply with the
+// maker's name at its end: the line holds the first bytes, however fast the reader is.
+TEST_F(ComPortOnPty, AnOverlongLineKeepsItsFirstBytesOnly) {
+    std::atomic<bool> done = false;
+    std::thread device([this, &done] {
+        const std::string reply = std::string(1 << 20, 'x') + "Tamrik";
+        for (size_t sent = 0; sent < reply.size() && !done;) {
+            sent += m_pty.Offer(std::string_view(reply).substr(sent));
+        }
+    });
+    const std::string line = m_port.ReadLine(300);
+    done = true;
+    device.join();
+    EXPECT_EQ(line, std::string(kMaxLineBytes, 'x'));
+}
+
+// The wait of a closed port passes through the clock it was given, so a clock of a test's
+// own decides how long it takes.
+TEST(ComPortClock, AClosedPortWaitsOnItsClock) {
+    std::uint32_t tick = 0xFFFFFF00u;
+    std::uint32_t waited = 0;
+    CComPort port(MakePlatformSerialBackend(), TickClock{[&tick] { return tick; },
+                                                         [&](std::uint32_t ticks) {
+                                                             tick += ticks;
+                                                             waited += ticks;
+                                                         }});
+    const auto start = Clock::now();
+    EXPECT_EQ(port.ReadLine(3000), "");
+    EXPECT_LT(Clock::now() - start, 1000ms);
+    EXPECT_EQ(waited, 3001u);
+}
+
 TEST(ComPortClock, WrapOfTheTickCounterChangesNothing) {
     PtyPair pty;
     // A counter that wraps 50 ms into the read.
     const std::uint32_t offset = 0xFFFFFFFFu - 50u - SystemTickCount();
-    CComPort port(MakePlatformSerialBackend(), [offset] { return SystemTickCount() + offset; });
+    CComPort port(MakePlatformSerialBackend(),
+                  TickClock{[offset] { return SystemTickCount() + offset; }, WaitSystemTicks});
     ASSERT_TRUE(port.Open(pty.SlavePath().c_str(), 9600));
     const auto start = Clock::now();
     EXPECT_EQ(port.ReadLine(200), "");

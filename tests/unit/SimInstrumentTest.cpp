@@ -1,3 +1,4 @@
+#include "serial/LineLimit.h"
 #include "tools/sim/GarbledBytes.h"
 #include "tools/sim/Instrument.h"
 #include "tools/sim/LineAssembler.h"
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+using pelmora::kMaxLineBytes;
 using pelmora::sim::GarbleAtWrongRate;
 using pelmora::sim::Instrument;
 using pelmora::sim::InstrumentProfile;
@@ -157,6 +159,15 @@ TEST(SimLineAssembler, LineFeedAfterAClosedRecordStartsTheNextLine) {
     EXPECT_EQ(FeedAll(lines, "\nB\r", 9600), (std::vector<std::string>{"B"}));
     lines.CloseAll();
     EXPECT_EQ(Records(lines), (std::vector<std::string>{"38400|A\r", "9600|\nB\r"}));
+}
+
+TEST(SimLineAssembler, AnEndlessLineKeepsItsFirstBytesOnly) {
+    LineAssembler lines;
+    const std::string head(kMaxLineBytes, 'x');
+    EXPECT_EQ(FeedAll(lines, head + std::string(100000, 'y') + "\r", 38400),
+              std::vector<std::string>{head});
+    lines.CloseAll();
+    EXPECT_EQ(Records(lines), std::vector<std::string>{"38400|" + head + "\r"});
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tools/sim/LineAssembler.h"
 
+#include "serial/LineLimit.h"
+
 #include <utility>
 
 namespace pelmora::sim {
@@ -10,10 +12,15 @@ std::optional<std::string> LineAssembler::Feed(char byte, int baud) {
         return std::nullopt;
     }
     CloseOpenRecord();
+    if (byte != '\r') {
+        if (m_partial.size() < kMaxLineBytes) {
+            m_partial += byte;
+            m_partialBaud = baud;
+        }
+        return std::nullopt;
+    }
     m_partial += byte;
     m_partialBaud = baud;
-    if (byte != '\r')
-        return std::nullopt;
     std::string text;
     for (const char c : m_partial)
         if (c != '\r' && c != '\n')

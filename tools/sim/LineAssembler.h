@@ -8,7 +8,8 @@ namespace pelmora::sim {
 
 // Cuts the received bytes into the lines the instrument answers, and into transcript
 // records. A line ends at '\r'; line feeds that follow it still belong to its record, so
-// the record stays open until another byte, an idle pause or the end closes it.
+// the record stays open until another byte, an idle pause or the end closes it. A line keeps
+// at most kMaxLineBytes before its '\r'; the bytes beyond are dropped from line and record.
 class LineAssembler {
 public:
     struct Record {
