@@ -120,16 +120,20 @@ void SimProcess::Stop() {
     if (m_pid <= 0)
         return;
     kill(m_pid, SIGTERM);
-    while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
     }
+    m_endingSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     m_pid = -1;
 }
 
 bool SimProcess::Running() {
     if (m_pid <= 0)
         return false;
-    if (waitpid(m_pid, nullptr, WNOHANG) == 0)
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) == 0)
         return true;
+    m_endingSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     m_pid = -1;
     return false;
 }

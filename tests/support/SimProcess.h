@@ -24,6 +24,8 @@ public:
     void Stop();
     // Still alive.
     bool Running();
+    // The signal that ended the simulator (a crash), 0 when it exited or has not ended.
+    int EndingSignal() const { return m_endingSignal; }
     // Stops the simulator, then returns the transcript records, e.g.
     // "38400\tTERMINAL OFF\\r\\n" (one string per record, without the trailing newline).
     std::vector<std::string> Transcript();
@@ -35,6 +37,7 @@ private:
     std::string m_dir;
     std::string m_slavePath;
     pid_t m_pid = -1;
+    int m_endingSignal = 0;
 };
 
 // Sets an environment variable for its lifetime, restoring the old value after.
