@@ -1,0 +1,152 @@
+// pelmora-cli's command line: the port argument, and the arguments of reset and mem.
+//
+// Input: a first byte that picks what is parsed (and whether a terminal can ask for missing
+// answers), then the arguments separated by zero bytes. Invariants: a port argument stands for
+// a port number exactly when it is written "COM<n>" (any case) or "<n>" with n from 1 to 255,
+// or is the device path of that number; an accepted request names a port from 1 to 255,
+// covers an address range that fits below 2^31, writes only with --yes and never a block,
+// reads a block of 1 to 65536 bytes, and asks no question where none can be asked; a refused
+// one says why; the same arguments always give the same answer.
+#include "serial/PortNames.h"
+#include "tools/cli/MemRequest.h"
+#include "tools/cli/PortArgument.h"
+#include "tools/cli/ResetRequest.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelmora::cli {
+namespace {
+
+void Require(bool holds) {
+    if (!holds) {
+        std::abort();
+    }
+}
+
+// Port names over a device folder that does not exist: every port has a path, none a device.
+const PortNames &Names() {
+    static const PortNames names(PortNameRoots{"/nonexistent/pelmora-fuzz", "/nonexistent", ""});
+    return names;
+}
+
+Arguments SplitArguments(std::string_view text) {
+    Arguments args;
+    for (;;) {
+        const auto end = text.find('\0');
+        args.emplace_back(text.substr(0, end));
+        if (end == std::string_view::npos) {
+            return args;
+        }
+        text.remove_prefix(end + 1);
+    }
+}
+
+// The port number of "COM<n>" or "<n>", read the plain way.
+std::optional<int> PortNumberOfName(const std::string &text) {
+    std::string digits = text;
+    if (digits.size() > 3) {
+        std::string prefix = digits.substr(0, 3);
+        std::transform(prefix.begin(), prefix.end(), prefix.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (prefix == "COM") {
+            digits.erase(0, 3);
+        }
+    }
+    if (digits.empty() || digits.size() > 3 || digits.front() == '0' ||
+        !std::all_of(digits.begin(), digits.end(),
+                     [](unsigned char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const int n = std::atoi(digits.c_str());
+    return n >= kFirstPortNumber && n <= kLastPortNumber ? std::optional(n) : std::nullopt;
+}
+
+void CheckPortArgument(const std::string &text) {
+    const std::optional<int> number = ParsePortArgument(text, Names());
+    if (text.find('/') == std::string::npos) {
+        Require(number == PortNumberOfName(text));
+    } else {
+        Require(!number || Names().DevicePath(*number) == text);
+    }
+    if (number) {
+        Require(ParsePortArgument("COM" + std::to_string(*number), Names()) == number);
+        Require(ParsePortArgument(Names().DevicePath(*number), Names()) == number);
+    }
+}
+
+bool Has(const Arguments &args, std::string_view wanted) {
+    return std::find(args.begin(), args.end(), wanted) != args.end();
+}
+
+void CheckMemRequest(const Arguments &args) {
+    MemRequest request;
+    const std::optional<std::string> problem = ParseMemRequest(args, Names(), request);
+    MemRequest again;
+    Require(ParseMemRequest(args, Names(), again) == problem);
+    if (problem) {
+        Require(!problem->empty());
+        return;
+    }
+    Require(again.port == request.port && again.address == request.address &&
+            again.kind == request.kind && again.write == request.write);
+    Require(request.port >= kFirstPortNumber && request.port <= kLastPortNumber);
+    Require(request.write == (args.front() == "write"));
+    const int count = ByteCount(request);
+    Require(count >= 1 && count <= kMaxBlockLength);
+    Require(static_cast<long long>(request.address) + count - 1 <= INT_MAX);
+    if (request.write) {
+        Require(request.yes && Has(args, "--yes") && request.kind != MemValueKind::Block);
+    }
+    Require(request.lastFieldZero == Has(args, "--last-field-zero"));
+    Require(request.trace == Has(args, "--trace"));
+}
+
+void CheckResetRequest(const Arguments &args, bool canAsk) {
+    ResetRequest request;
+    const std::optional<std::string> problem = ParseResetRequest(args, Names(), canAsk, request);
+    ResetRequest again;
+    Require(ParseResetRequest(args, Names(), canAsk, again) == problem);
+    if (problem) {
+        Require(!problem->empty());
+        return;
+    }
+    Require(again.port == request.port && again.eraseSaved == request.eraseSaved &&
+            again.resetCalibration == request.resetCalibration);
+    Require(request.port >= kFirstPortNumber && request.port <= kLastPortNumber);
+    Require(canAsk || (request.eraseSaved && request.resetCalibration));
+    Require(request.trace == Has(args, "--trace"));
+}
+
+} // namespace
+} // namespace pelmora::cli
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    using namespace pelmora::cli;
+    if (size == 0) {
+        return 0;
+    }
+    const std::string_view text(reinterpret_cast<const char *>(data + 1), size - 1);
+    const Arguments args = SplitArguments(text);
+    switch (data[0] % 3) {
+    case 0:
+        for (const std::string &arg : args) {
+            CheckPortArgument(arg);
+        }
+        break;
+    case 1:
+        CheckMemRequest(args);
+        break;
+    default:
+        CheckResetRequest(args, data[0] & 0x80);
+        break;
+    }
+    return 0;
+}
