@@ -18,8 +18,10 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -220,6 +222,36 @@ extern "C" void OnWatchdog(int) {
     std::_Exit(3);
 }
 
+constexpr int kSoakPort = 7;
+
+// A folder of this soak's own holding COM7, a link to the simulator of the current reset.
+class SoakDeviceDir {
+public:
+    SoakDeviceDir() {
+        std::string pattern = std::filesystem::temp_directory_path() / "pelmora-soak-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a folder for the port");
+        }
+        m_path = pattern;
+    }
+    ~SoakDeviceDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    SoakDeviceDir(const SoakDeviceDir &) = delete;
+    SoakDeviceDir &operator=(const SoakDeviceDir &) = delete;
+
+    const std::string &Path() const { return m_path; }
+    void LinkTo(const std::string &target) const {
+        const std::string link = m_path + "/COM" + std::to_string(kSoakPort);
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(target, link);
+    }
+
+private:
+    std::string m_path;
+};
+
 struct Tally {
     int runs = 0;
     int wrong = 0;
@@ -263,11 +295,15 @@ int Main(int argc, char **argv) {
     int wrong = 0;
     int busyUnbalanced = 0;
     std::map<std::string, Tally> byFault;
+    // One device folder for the whole soak, its COM7 linked to each simulator in turn: setting
+    // the environment anew for each reset would grow the memory of this process by itself.
+    const SoakDeviceDir devices;
+    const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", devices.Path());
     const Stopwatch soakWatch;
     for (int i = 0; i < options.resets; ++i) {
         const Trial trial = DrawTrial(random);
-        SimProcess sim(trial.simArgs);
-        const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
+        SimProcess sim(trial.simArgs, kSoakPort);
+        devices.LinkTo(sim.LinkPath());
         if (i == 0) {
             // After the simulator is up, so that only what the resets leave behind counts.
             startFds = OpenDescriptors();
@@ -276,7 +312,7 @@ int Main(int argc, char **argv) {
         DrawnAnswers user(trial.erase, trial.calibration);
         ::alarm(kWatchdogSeconds);
         const Stopwatch watch;
-        const ResetOutcome outcome = RunResetProcedure(port, sim.Port(), user);
+        const ResetOutcome outcome = RunResetProcedure(port, kSoakPort, user);
         const double wallMs = watch.Elapsed().wallMs;
         ::alarm(0);
         const std::vector<std::string> transcript = sim.Transcript();
@@ -285,6 +321,9 @@ int Main(int argc, char **argv) {
             right = right && ResetReachedInstrument(transcript, trial);
         }
         Tally &tally = byFault[trial.fault];
+        if (tally.wallMs.empty()) {
+            tally.wallMs.reserve(static_cast<size_t>(options.resets)); // no growth later on
+        }
         ++tally.runs;
         tally.wallMs.push_back(wallMs);
         if (!right) {

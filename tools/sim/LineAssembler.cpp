@@ -8,7 +8,11 @@ namespace pelmora::sim {
 
 std::optional<std::string> LineAssembler::Feed(char byte, int baud) {
     if (byte == '\n' && m_open) {
-        m_open->bytes += byte;
+        // Bounded like a line: a stream of line feeds must not grow the record for ever.
+        if (m_openLineFeeds < kMaxLineBytes) {
+            m_open->bytes += byte;
+            ++m_openLineFeeds;
+        }
         return std::nullopt;
     }
     CloseOpenRecord();
@@ -26,6 +30,7 @@ std::optional<std::string> LineAssembler::Feed(char byte, int baud) {
         if (c != '\r' && c != '\n')
             text += c;
     m_open = Record{baud, std::move(m_partial)};
+    m_openLineFeeds = 0;
     m_partial.clear();
     return text;
 }

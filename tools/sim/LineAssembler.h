@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,7 +10,8 @@ namespace pelmora::sim {
 // Cuts the received bytes into the lines the instrument answers, and into transcript
 // records. A line ends at '\r'; line feeds that follow it still belong to its record, so
 // the record stays open until another byte, an idle pause or the end closes it. A line keeps
-// at most kMaxLineBytes before its '\r'; the bytes beyond are dropped from line and record.
+// at most kMaxLineBytes before its '\r', and its record at most as many line feeds after it;
+// the bytes beyond are dropped.
 class LineAssembler {
 public:
     struct Record {
@@ -32,6 +34,7 @@ private:
     std::string m_partial; // bytes of the line not yet ended
     int m_partialBaud = 0;
     std::optional<Record> m_open;
+    std::size_t m_openLineFeeds = 0; // line feeds kept in the open record
     std::vector<Record> m_finished;
 };
 
