@@ -173,7 +173,8 @@ std::vector<std::string> ResetLines(const std::string &rate, bool erase, bool ca
         }
     }
     for (std::string &line : lines) {
-        line = rate + "\t" + line + "\\r\\n";
+        line.insert(0, rate + "\t");
+        line += "\\r\\n";
     }
     return lines;
 }

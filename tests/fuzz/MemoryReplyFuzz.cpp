@@ -63,10 +63,10 @@ std::optional<std::vector<unsigned char>> Decode(const std::string &reply, int c
                      [](unsigned char c) { return std::isxdigit(c) != 0; })) {
         return std::nullopt;
     }
-    std::vector<unsigned char> bytes;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
-        bytes.push_back(static_cast<unsigned char>(
-            std::stoi(reply.substr(2 * static_cast<std::size_t>(k), 2), nullptr, 16)));
+        const auto pair = 2 * static_cast<std::size_t>(k);
+        bytes[pair / 2] = static_cast<unsigned char>(std::stoi(reply.substr(pair, 2), nullptr, 16));
     }
     return bytes;
 }
