@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/WaitCursor.h"
-#include "ui/WinApp.h"
+#include "framework/WinApp.h"
 
 namespace pelmora {
 
@@ -13,14 +12,7 @@ public:
     ~CPelmoraApp() override;
 
     bool InitInstance() override;
-    int DoMessageBox(const QString &prompt, unsigned nType) override;
-    void DoWaitCursor(int nCode) override;
     void OnAppAbout() override;
-
-    int WaitCursorCount() const { return m_waitCursor.Count(); }
-
-private:
-    WaitCursor m_waitCursor;
 };
 
 } // namespace pelmora

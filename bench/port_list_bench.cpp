@@ -7,6 +7,7 @@
 #include "bench/support/Machine.h"
 #include "bench/support/Stopwatch.h"
 #include "bench/support/Summary.h"
+#include "framework/qt/QtHandles.h"
 #include "serial/PortNames.h"
 #include "tests/support/SimProcess.h"
 #include "ui/PelmoraDlg.h"
@@ -50,7 +51,9 @@ int PresentCount(const PortSource &source) {
 
 // Rebuilds of a list that already holds the ports, as every rebuild after the first.
 Summary TimeRebuilds(const PortSource &source, int runs, Summary &presenceOnly) {
-    QComboBox combo;
+    QComboBox widget;
+    CComboBox combo;
+    combo.Attach(ToHwnd(&widget));
     FillPortList(combo, 0, true, source);
     std::vector<double> rebuild;
     std::vector<double> presence;
@@ -102,7 +105,7 @@ struct TimedDialog {
 
 // Bursts of five notices 50 ms apart; the delay from the last one to the rebuild.
 Summary TimeNoticeDelay(int runs) {
-    TimedDialog timed({[](int n) { return n == 3; }, {}, QString()});
+    TimedDialog timed({[](int n) { return n == 3; }, {}});
     timed.clock.start();
     std::vector<double> delays;
     for (int i = 0; i < runs; ++i) {
@@ -140,7 +143,7 @@ Summary TimeLinkDelay(int runs) {
             std::filesystem::remove(link);
         }
         delays.push_back(timed.WaitForRebuild() - changedMs);
-        Expect(timed.dialog.m_portCombo->count() == (i % 2 == 0 ? 2 : 1),
+        Expect(timed.dialog.m_portCombo.GetCount() == (i % 2 == 0 ? 2 : 1),
                "the list did not follow the link");
     }
     return Summarize(delays);

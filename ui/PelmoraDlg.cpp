@@ -1,52 +1,45 @@
 #include "ui/PelmoraDlg.h"
 
-#include "ui/DeviceChangeWatcher.h"
-#include "ui/PortList.h"
-#include "ui/SystemMenu.h"
-#include "ui/WinApp.h"
-
-#include "res/Strings.h"
-
-#include <QComboBox>
+#include "framework/WinApp.h"
 
 namespace pelmora {
 
-CPelmoraDlg::CPelmoraDlg(QWidget *pParent) : CPelmoraDlg(MachinePortSource(), pParent) {}
+CPelmoraDlg::CPelmoraDlg(CWnd *pParent) : CPelmoraDlg(MachinePortSource(), pParent) {}
 
-CPelmoraDlg::CPelmoraDlg(PortSource portSource, QWidget *pParent)
+CPelmoraDlg::CPelmoraDlg(PortSource portSource, CWnd *pParent)
     : CDialog(IDD, pParent), m_portSource(std::move(portSource)) {
     m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
 }
 
 CPelmoraDlg::~CPelmoraDlg() = default;
 
-void CPelmoraDlg::DoDataExchange() {
-    CDialog::DoDataExchange();
-    DDX_Control(*this, IDC_PORT_COMBO, m_portCombo);
+void CPelmoraDlg::DoDataExchange(CDataExchange *pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_PORT_COMBO, m_portCombo);
 }
 
 bool CPelmoraDlg::OnInitDialog() {
     CDialog::OnInitDialog();
 
-    if (CSystemMenu *pSysMenu = GetSystemMenu()) {
-        const QString strAboutMenu = QString::fromUtf8(LoadResourceString(IDS_ABOUTBOX));
-        if (!strAboutMenu.isEmpty()) {
+    if (CMenu *pSysMenu = GetSystemMenu(false)) {
+        const std::string strAboutMenu = AfxLoadString(IDS_ABOUTBOX);
+        if (!strAboutMenu.empty()) {
             pSysMenu->AppendMenu(MF_SEPARATOR);
             pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
         }
     }
-    setWindowIcon(m_hIcon);
+    SetIcon(m_hIcon, true);
+    SetIcon(m_hIcon, false);
 
-    ShowSelectedPortToolTip(*m_portCombo);
-    auto *watcher = new DeviceChangeWatcher(*this, m_portSource.watchedDirectory);
-    connect(
-        watcher, &DeviceChangeWatcher::DeviceChanged, this,
-        [this](unsigned nEventType, std::uintptr_t dwData) { OnDeviceChange(nEventType, dwData); });
-    RefreshPortList(m_portCombo, 0, false);
+    RefreshPortList(&m_portCombo, 0, false);
     return true;
 }
 
-void CPelmoraDlg::OnCommand(int nID) {
+void CPelmoraDlg::OnCommand(unsigned nID, unsigned nCode) {
+    if (nCode != BN_CLICKED) {
+        CDialog::OnCommand(nID, nCode);
+        return;
+    }
     switch (nID) {
     case IDOK:
         OnBnClickedOk();
@@ -61,7 +54,7 @@ void CPelmoraDlg::OnCommand(int nID) {
         OnBnClickedForce();
         break;
     default:
-        CDialog::OnCommand(nID);
+        CDialog::OnCommand(nID, nCode);
         break;
     }
 }

@@ -1,48 +1,43 @@
 #pragma once
 
+#include "framework/ComboBox.h"
+#include "framework/Dialog.h"
 #include "instrument/FormatText.h"
 #include "res/resource.h"
 #include "serial/ComPort.h"
-#include "ui/Dialog.h"
 #include "ui/PortSource.h"
-
-#include <QIcon>
 
 #include <cstdint>
 #include <string>
-
-class QComboBox;
 
 namespace pelmora {
 
 // The main window, "Instrument Reset": the port list that follows the hardware, the Reset and
 // Close buttons and a hidden Force button. It owns the serial port that a reset drives.
 class CPelmoraDlg : public CDialog {
-    Q_OBJECT
-
 public:
     enum { IDD = IDD_MAIN_DIALOG };
     // The one-shot delay between the last device-change notice and the port list's rebuild.
     static constexpr std::uintptr_t PORT_REFRESH_TIMER = 2;
     static constexpr unsigned kPortRefreshDelayMs = 500;
 
-    explicit CPelmoraDlg(QWidget *pParent = nullptr);
+    explicit CPelmoraDlg(CWnd *pParent = nullptr);
     // With the ports of a table in place of those of this machine.
-    explicit CPelmoraDlg(PortSource portSource, QWidget *pParent = nullptr);
+    explicit CPelmoraDlg(PortSource portSource, CWnd *pParent = nullptr);
     ~CPelmoraDlg() override;
 
-    void DoDataExchange() override;
+    void DoDataExchange(CDataExchange *pDX) override;
     bool OnInitDialog() override;
     // The message map of the buttons and of Enter and Escape.
-    void OnCommand(int nID) override;
+    void OnCommand(unsigned nID, unsigned nCode) override;
     void OnSysCommand(unsigned nID, std::intptr_t lParam) override;
     void OnBnClickedOk();
     void OnBnClickedCancel();
     void OnBnClickedForce();
 
     // The port list.
-    void RefreshPortList(QComboBox *pCombo, int nPreferredPort, bool bSelectNewPort);
-    bool OnDeviceChange(unsigned nEventType, std::uintptr_t dwData);
+    void RefreshPortList(CComboBox *pCombo, int nPreferredPort, bool bSelectNewPort);
+    bool OnDeviceChange(unsigned nEventType, std::uintptr_t dwData) override;
     void OnTimer(std::uintptr_t nIDEvent) override;
 
     // The reset of the instrument on the selected port.
@@ -67,8 +62,8 @@ public:
     void SetItemTextFormatted(int nID, const char *pszFormat, ...) PELMORA_PRINTF_FORMAT(3, 4);
 
     CComPort m_comPort;
-    QIcon m_hIcon;
-    QComboBox *m_portCombo = nullptr;
+    HICON m_hIcon = nullptr;
+    CComboBox m_portCombo;
 
 private:
     PortSource m_portSource;

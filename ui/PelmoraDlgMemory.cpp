@@ -4,51 +4,9 @@
 
 #include "instrument/MemoryAccess.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
-
 #include <cstdarg>
 
 namespace pelmora {
-
-namespace {
-
-// Sets the text a control shows, as a window text is set on any control.
-void SetControlText(QWidget *control, const QString &text) {
-    if (auto *edit = qobject_cast<QLineEdit *>(control)) {
-        edit->setText(text);
-    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(control)) {
-        plain->setPlainText(text);
-    } else if (auto *rich = qobject_cast<QTextEdit *>(control)) {
-        rich->setPlainText(text);
-    } else if (auto *label = qobject_cast<QLabel *>(control)) {
-        label->setText(text);
-    } else if (auto *button = qobject_cast<QAbstractButton *>(control)) {
-        button->setText(text);
-    } else if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->isEditable()) {
-        combo->setEditText(text);
-    } else if (control != nullptr) {
-        control->setWindowTitle(text);
-    }
-}
-
-// Clears an edit control's modified flag, so that a text the program set is not the user's
-// change. Other controls have none.
-void ClearModified(QWidget *control) {
-    if (auto *edit = qobject_cast<QLineEdit *>(control)) {
-        edit->setModified(false);
-    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(control)) {
-        plain->document()->setModified(false);
-    } else if (auto *rich = qobject_cast<QTextEdit *>(control)) {
-        rich->document()->setModified(false);
-    }
-}
-
-} // namespace
 
 bool CPelmoraDlg::MemReadFloat(int nAddress, bool bLastFieldZero, float &fValue) {
     return pelmora::MemReadFloat(m_comPort, nAddress, bLastFieldZero, fValue);
@@ -101,8 +59,10 @@ void CPelmoraDlg::SetItemTextFormatted(int nID, const char *pszFormat, ...) {
     va_start(values, pszFormat);
     const std::string text = FormatTextV(pszFormat, values);
     va_end(values);
-    SetControlText(GetDlgItem(nID), QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
-    ClearModified(GetDlgItem(nID));
+    if (CWnd *control = GetDlgItem(nID)) {
+        control->SetWindowText(text);
+        control->SendMessage(EM_SETMODIFY, 0, 0);
+    }
 }
 
 } // namespace pelmora

@@ -6,21 +6,21 @@
 
 namespace pelmora {
 
-void CPelmoraDlg::RefreshPortList(QComboBox *pCombo, int nPreferredPort, bool bSelectNewPort) {
+void CPelmoraDlg::RefreshPortList(CComboBox *pCombo, int nPreferredPort, bool bSelectNewPort) {
     FillPortList(*pCombo, nPreferredPort, bSelectNewPort, m_portSource);
 }
 
-bool CPelmoraDlg::OnDeviceChange(unsigned, std::uintptr_t) {
+bool CPelmoraDlg::OnDeviceChange(unsigned nEventType, std::uintptr_t dwData) {
     // Every notice starts the delay over, so a burst gives one rebuild after its last notice.
     KillTimer(PORT_REFRESH_TIMER);
     SetTimer(PORT_REFRESH_TIMER, kPortRefreshDelayMs);
-    return true;
+    return CDialog::OnDeviceChange(nEventType, dwData);
 }
 
 void CPelmoraDlg::OnTimer(std::uintptr_t nIDEvent) {
     if (nIDEvent == PORT_REFRESH_TIMER) {
         KillTimer(PORT_REFRESH_TIMER);
-        RefreshPortList(m_portCombo, 0, true);
+        RefreshPortList(&m_portCombo, 0, true);
     } else {
         CDialog::OnTimer(nIDEvent);
     }

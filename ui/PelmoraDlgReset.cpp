@@ -2,10 +2,10 @@
 // application's message boxes and busy cursor.
 #include "ui/PelmoraDlg.h"
 
+#include "framework/WinApp.h"
 #include "instrument/Conversation.h"
 #include "instrument/ResetProcedure.h"
 #include "ui/PortList.h"
-#include "ui/WinApp.h"
 
 namespace pelmora {
 
@@ -27,7 +27,7 @@ void CPelmoraDlg::OnBnClickedReset() {
     // The port number is taken once: a rebuild of the list under one of the questions does not
     // change the port in use.
     DialogResetUser user;
-    RunResetProcedure(m_comPort, SelectedPortNumber(*m_portCombo), user);
+    RunResetProcedure(m_comPort, SelectedPortNumber(m_portCombo), user);
 }
 
 std::string CPelmoraDlg::Query(const char *command) {

@@ -1,50 +1,40 @@
 #include "ui/PortList.h"
 
+#include "framework/ComboBox.h"
 #include "serial/PortNames.h"
 #include "ui/PortSource.h"
 
-#include <QComboBox>
-
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace pelmora {
 
-namespace {
-
-// The item data role that holds the port number.
-constexpr int kPortRole = Qt::UserRole;
-
-void ShowToolTipOf(QComboBox &combo, int index) {
-    combo.setToolTip(index >= 0 ? combo.itemData(index, Qt::ToolTipRole).toString() : QString());
-}
-
-} // namespace
-
-void FillPortList(QComboBox &combo, int nPreferredPort, bool bSelectNewPort,
+void FillPortList(CComboBox &combo, int nPreferredPort, bool bSelectNewPort,
                   const PortSource &source) {
-    const int preferredPort = nPreferredPort > 0          ? nPreferredPort
-                              : combo.currentIndex() >= 0 ? SelectedPortNumber(combo)
-                                                          : nPreferredPort;
+    int preferredPort = nPreferredPort;
+    if (nPreferredPort <= 0 && combo.GetCurSel() != CB_ERR) {
+        preferredPort = SelectedPortNumber(combo);
+    }
     std::vector<int> oldPorts;
     if (bSelectNewPort) {
-        for (int i = 0; i < combo.count(); ++i) {
-            oldPorts.push_back(combo.itemData(i, kPortRole).toInt());
+        for (int i = 0; i < combo.GetCount(); ++i) {
+            oldPorts.push_back(static_cast<int>(combo.GetItemData(i)));
         }
     }
 
-    combo.clear();
-    combo.addItem(QStringLiteral("<Auto>"), 0);
+    combo.ResetContent();
+    combo.SetItemData(combo.AddString("<Auto>"), 0);
     int preferredIndex = -1;
     int newPortIndex = -1;
     for (int n = kFirstPortNumber; n <= kLastPortNumber; ++n) {
         if (!source.isPresent(n)) {
             continue;
         }
-        const int index = combo.count();
-        combo.addItem(QStringLiteral("COM%1").arg(n), n);
+        const int index = combo.AddString("COM" + std::to_string(n));
+        combo.SetItemData(index, static_cast<std::uintptr_t>(n));
         if (source.toolTip) {
-            combo.setItemData(index, source.toolTip(n), Qt::ToolTipRole);
+            combo.SetItemToolTip(index, source.toolTip(n));
         }
         if (bSelectNewPort && std::find(oldPorts.begin(), oldPorts.end(), n) == oldPorts.end()) {
             newPortIndex = index;
@@ -54,25 +44,23 @@ void FillPortList(QComboBox &combo, int nPreferredPort, bool bSelectNewPort,
         }
     }
 
-    int selected = 0;
-    if (nPreferredPort >= 1 && preferredIndex != -1) {
-        selected = preferredIndex;
+    // The first and third rules select the same item for different reasons: the port asked
+    // for goes before new ports, the previous choice after them.
+    if (nPreferredPort >= 1 && preferredIndex != -1) { // NOLINT(bugprone-branch-clone)
+        combo.SetCurSel(preferredIndex);
     } else if (bSelectNewPort && newPortIndex != -1) {
-        selected = newPortIndex;
+        combo.SetCurSel(newPortIndex);
     } else if (preferredPort > 0 && preferredIndex != -1) {
-        selected = preferredIndex;
+        combo.SetCurSel(preferredIndex);
     }
-    combo.setCurrentIndex(selected);
-    ShowToolTipOf(combo, selected);
+    if (combo.GetCurSel() == CB_ERR) {
+        combo.SetCurSel(0);
+    }
 }
 
-int SelectedPortNumber(const QComboBox &combo) {
-    return combo.currentData(kPortRole).toInt();
-}
-
-void ShowSelectedPortToolTip(QComboBox &combo) {
-    QObject::connect(&combo, &QComboBox::currentIndexChanged, &combo,
-                     [&combo](int index) { ShowToolTipOf(combo, index); });
+int SelectedPortNumber(const CComboBox &combo) {
+    const int selected = combo.GetCurSel();
+    return selected == CB_ERR ? 0 : static_cast<int>(combo.GetItemData(selected));
 }
 
 } // namespace pelmora

@@ -1,9 +1,8 @@
 #pragma once
 
-class QComboBox;
-
 namespace pelmora {
 
+class CComboBox;
 struct PortSource;
 
 // Rebuilds the port list: "<Auto>" with item data 0, then "COM<n>" with item data n for every
@@ -11,13 +10,10 @@ struct PortSource;
 // by the first rule that applies: the port nPreferredPort when it is 1 or more and present;
 // with bSelectNewPort, the highest-numbered port that was not in the list before; the port that
 // was selected before, if still present; else "<Auto>".
-void FillPortList(QComboBox &combo, int nPreferredPort, bool bSelectNewPort,
+void FillPortList(CComboBox &combo, int nPreferredPort, bool bSelectNewPort,
                   const PortSource &source);
 
 // The port number stored with the selected item; 0 for "<Auto>" or no selection.
-int SelectedPortNumber(const QComboBox &combo);
-
-// Keeps the list's own tooltip on the device of the selected item.
-void ShowSelectedPortToolTip(QComboBox &combo);
+int SelectedPortNumber(const CComboBox &combo);
 
 } // namespace pelmora

@@ -11,14 +11,13 @@ PortSource MachinePortSource() {
     PortSource source;
     source.isPresent = [names](int n) { return names->IsPresent(n); };
     source.toolTip = [names](int n) {
-        QString text = QString::fromStdString(names->DevicePath(n));
+        std::string text = names->DevicePath(n);
         const std::string description = names->Description(n);
         if (!description.empty()) {
-            text += QStringLiteral(" \u2014 ") + QString::fromStdString(description);
+            text += " \u2014 " + description;
         }
         return text;
     };
-    source.watchedDirectory = QString::fromStdString(names->WatchedDirectory());
     return source;
 }
 

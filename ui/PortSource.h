@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QString>
-
 #include <functional>
+#include <string>
 
 namespace pelmora {
 
@@ -11,13 +10,11 @@ namespace pelmora {
 struct PortSource {
     std::function<bool(int)> isPresent;
     // Device path and description of a present port, shown as its tooltip.
-    std::function<QString(int)> toolTip;
-    // The directory whose changes announce ports coming and going; empty for none.
-    QString watchedDirectory;
+    std::function<std::string(int)> toolTip;
 };
 
-// The ports of this machine: PELMORA_DEVICE_DIR when set, otherwise /dev. Nothing is cached:
-// every question looks at the devices afresh.
+// The ports of this machine: PELMORA_DEVICE_DIR when set, otherwise /dev on Linux and the
+// COM devices on Windows. Nothing is cached: every question looks at the devices afresh.
 PortSource MachinePortSource();
 
 } // namespace pelmora

@@ -1,6 +1,6 @@
 #include "tests/gui/ModalScript.h"
 
-#include "app/PelmoraApp.h"
+#include "framework/WinApp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,9 +51,8 @@ bool MessageBoxScript::Answer(QWidget &modal) {
     if (index < m_steps.size() && m_steps[index].readyWhen && !m_steps[index].readyWhen()) {
         return false;
     }
-    const auto *app = static_cast<CPelmoraApp *>(AfxGetApp());
     shown.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                     box->parentWidget(), app->WaitCursorCount()});
+                     box->parentWidget(), AfxGetApp()->WaitCursorCount()});
     QAbstractButton *button =
         index < m_steps.size() ? box->button(m_steps[index].button) : box->escapeButton();
     if (button == nullptr) {

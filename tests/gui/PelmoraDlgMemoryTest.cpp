@@ -1,12 +1,16 @@
 // The main dialog's memory members against the simulated instrument, and its formatted
 // control texts.
+#include "app/PelmoraApp.h"
 #include "ui/PelmoraDlg.h"
 
+#include "tests/gui/QtWidgets.h"
 #include "tests/support/SimProcess.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 namespace pelmora {
 
@@ -14,6 +18,9 @@ class PelmoraDlgMemoryTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { m_app = std::make_unique<CPelmoraApp>(); }
+    void cleanup() { m_app.reset(); }
+
     void readsAndWritesThroughThePort() {
         test::SimProcess sim;
         CPelmoraDlg dlg;
@@ -39,10 +46,12 @@ private slots:
         CPelmoraDlg dlg;
         QVERIFY(dlg.Create());
         dlg.SetItemTextFormatted(IDC_FORCE, "%s %d", "Force", 2);
-        QCOMPARE(qobject_cast<QPushButton *>(dlg.GetDlgItem(IDC_FORCE))->text(),
-                 QString("Force 2"));
+        QCOMPARE(test::ControlOf<QPushButton>(dlg, IDC_FORCE)->text(), QString("Force 2"));
         dlg.SetItemTextFormatted(4242, "%d", 1); // no such control: nothing happens
     }
+
+private:
+    std::unique_ptr<CPelmoraApp> m_app;
 };
 
 } // namespace pelmora

@@ -3,11 +3,11 @@
 // message boxes answered by a script.
 #include "ui/PelmoraDlg.h"
 #include "app/PelmoraApp.h"
+#include "framework/qt/DialogUnits.h"
 #include "instrument/ResetMessages.h"
 #include "tests/gui/ModalScript.h"
+#include "tests/gui/QtWidgets.h"
 #include "tests/support/SimProcess.h"
-#include "ui/DialogUnits.h"
-#include "ui/SystemMenu.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,6 +24,7 @@ namespace pelmora {
 namespace {
 
 namespace msg = reset_messages;
+using test::ControlOf;
 using test::MessageBoxScript;
 using test::ModalScript;
 using test::ScopedEnv;
@@ -33,10 +34,10 @@ using Lines = std::vector<std::string>;
 
 // The controls by their role.
 QComboBox *PortList(const CPelmoraDlg &dlg) {
-    return dlg.m_portCombo;
+    return test::ComboOf(dlg.m_portCombo);
 }
-QPushButton *ButtonOf(const CPelmoraDlg &dlg, int id) {
-    return qobject_cast<QPushButton *>(dlg.GetDlgItem(id));
+QPushButton *ButtonOf(CPelmoraDlg &dlg, int id) {
+    return ControlOf<QPushButton>(dlg, id);
 }
 
 // What an About box showed when it opened.
@@ -102,7 +103,7 @@ private slots:
 
     void startState() {
         Open();
-        QCOMPARE(m_dlg->windowTitle(), QString("Instrument Reset"));
+        QCOMPARE(Window()->windowTitle(), QString("Instrument Reset"));
         QCOMPARE(QApplication::focusWidget(), PortList(*m_dlg));
         QCOMPARE(PortList(*m_dlg)->currentText(), QString("<Auto>"));
         QCOMPARE(PortList(*m_dlg)->currentData().toInt(), 0);
@@ -111,9 +112,9 @@ private slots:
             QVERIFY(!ButtonOf(*m_dlg, id)->autoDefault());
             QVERIFY(!ButtonOf(*m_dlg, id)->isDefault());
         }
-        QVERIFY(!m_dlg->windowIcon().isNull());
+        QVERIFY(!Window()->windowIcon().isNull());
 
-        const QList<QAction *> menu = m_dlg->GetSystemMenu()->Menu().actions();
+        const QList<QAction *> menu = test::SystemMenuOf(*m_dlg)->actions();
         QVERIFY(menu.size() >= 2);
         QVERIFY(menu[menu.size() - 2]->isSeparator());
         QCOMPARE(menu.back()->text(), QString("&About Pelmora..."));
@@ -123,19 +124,22 @@ private slots:
     // control inside, none overlapping another, no text cut off.
     void layoutIsTidy() {
         Open();
-        const DialogUnits units(m_dlg->font());
-        QCOMPARE(m_dlg->size(), units.ToPixels(179, 194));
-        QCOMPARE(m_dlg->minimumSize(), m_dlg->maximumSize());
+        QDialog *window = Window();
+        const DialogUnits units(window->font());
+        QCOMPARE(window->size(), units.ToPixels(179, 194));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
 
         QList<QWidget *> visible;
-        for (QWidget *child : m_dlg->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        for (QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (child->isVisible() && !qobject_cast<QMenu *>(child)) {
                 visible << child;
             }
         }
         QCOMPARE(visible.size(), 7);
         for (QWidget *control : visible) {
-            QVERIFY2(m_dlg->rect().contains(control->geometry()),
+            QVERIFY2(window->rect().contains(control->geometry()),
                      qPrintable(control->objectName()));
             if (const auto *label = qobject_cast<QLabel *>(control)) {
                 QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
@@ -180,7 +184,7 @@ private slots:
         QFETCH(int, endCode);
         Open();
         MessageBoxScript boxes;
-        QWidget *focused = m_dlg->GetDlgItem(focus);
+        QWidget *focused = ControlOf<QWidget>(*m_dlg, focus);
         focused->setFocus();
         if (action == "Enter") {
             QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
@@ -191,20 +195,20 @@ private slots:
         } else if (action == "click Close") {
             QTest::mouseClick(ButtonOf(*m_dlg, IDCANCEL), Qt::LeftButton);
         } else if (action == "close box") {
-            m_dlg->close();
+            Window()->close();
         } else {
             m_dlg->OnSysCommand(SC_CLOSE, 0);
         }
-        QCOMPARE(m_dlg->result(), endCode);
-        QCOMPARE(m_dlg->isVisible(), endCode == 0);
+        QCOMPARE(Window()->result(), endCode);
+        QCOMPARE(Window()->isVisible(), endCode == 0);
         QCOMPARE(boxes.Texts(), endCode == 0 ? QStringList{msg::kSelectPort} : QStringList{});
     }
 
     void doModalReturnsTheEndCode() {
         m_dlg = std::make_unique<CPelmoraDlg>();
         m_app->m_pMainWnd = m_dlg.get();
-        QTimer::singleShot(0, m_dlg.get(), [this] {
-            QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+        QTimer::singleShot(0, [this] {
+            QVERIFY(QTest::qWaitForWindowActive(Window()));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         QCOMPARE(m_dlg->DoModal(), int(IDOK));
@@ -213,7 +217,7 @@ private slots:
     void forceShowsItsMessageOnce() {
         Open();
         MessageBoxScript boxes;
-        m_dlg->OnCommand(IDC_FORCE);
+        m_dlg->OnCommand(IDC_FORCE, BN_CLICKED);
         QCOMPARE(boxes.Texts(), QStringList{"Forcing update."});
     }
 
@@ -234,7 +238,7 @@ private slots:
         const auto script = CloseAboutBoxes(seen);
         m_dlg->OnSysCommand(command, 0);
         QCOMPARE(seen.opened, opened);
-        QVERIFY(m_dlg->isVisible());
+        QVERIFY(Window()->isVisible());
         if (opened == 0) {
             return;
         }
@@ -242,7 +246,7 @@ private slots:
         QCOMPARE(seen.texts, QStringList({"Pelmora - RESET", "Version 1.1.0.1"}));
         QVERIFY(seen.hasIcon);
         QVERIFY(seen.okIsDefault);
-        QCOMPARE(seen.owner, m_dlg.get());
+        QCOMPARE(seen.owner, Window());
     }
 
     // Shift+F10 and the Menu key pop the menu up; its About entry opens the About box.
@@ -324,14 +328,14 @@ private slots:
             const test::ShownBox &box = boxes.shown[i];
             const bool yesNo = box.buttons == (QMessageBox::Yes | QMessageBox::No);
             QCOMPARE(box.caption, appName);
-            QCOMPARE(box.owner, m_dlg.get());
+            QCOMPARE(box.owner, Window());
             QCOMPARE(box.icon, yesNo ? QMessageBox::Question : QMessageBox::Warning);
             QCOMPARE(yesNo ? int(QMessageBox::Yes | QMessageBox::No) : int(QMessageBox::Ok),
                      int(box.buttons));
             QCOMPARE(box.busyCount, busy[int(i)]);
         }
         QVERIFY(!m_dlg->m_comPort.IsOpen());
-        QVERIFY(m_dlg->isVisible());
+        QVERIFY(Window()->isVisible());
         if (simArgs.isEmpty()) {
             QCOMPARE(sim.Transcript(), ResetPhaseAt38400(erased));
         }
@@ -364,10 +368,12 @@ private:
         m_dlg = std::make_unique<CPelmoraDlg>();
         m_app->m_pMainWnd = m_dlg.get();
         QVERIFY(m_dlg->Create());
-        m_dlg->show();
-        m_dlg->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_dlg.get()));
+        Window()->show();
+        Window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Window()));
     }
+
+    QDialog *Window() const { return test::WindowOf(*m_dlg); }
 
     std::unique_ptr<CPelmoraApp> m_app;
     std::unique_ptr<CPelmoraDlg> m_dlg;

@@ -2,6 +2,7 @@
 // notices, and the real inotify path with a simulated instrument.
 #include "ui/PortList.h"
 #include "app/PelmoraApp.h"
+#include "tests/gui/QtWidgets.h"
 #include "tests/support/SimProcess.h"
 #include "ui/PelmoraDlg.h"
 #include "ui/PortSource.h"
@@ -36,8 +37,15 @@ struct FakePorts {
                     }
                     return present.count(n) != 0;
                 },
-                [](int n) { return QStringLiteral("/dev/fake%1").arg(n); }, QString()};
+                [](int n) { return "/dev/fake" + std::to_string(n); }};
     }
+};
+
+// A list control of its own, driven through the framework's combo box.
+struct ListControl {
+    ListControl() { combo.Attach(ToHwnd(&widget)); }
+    QComboBox widget;
+    CComboBox combo;
 };
 
 QStringList Texts(const QComboBox &combo) {
@@ -70,8 +78,9 @@ private slots:
 
     void listsPresentPortsInOrderAfterAuto() {
         FakePorts ports({255, 10, 1, 9});
-        QComboBox combo;
-        FillPortList(combo, 0, false, ports.Source());
+        ListControl list;
+        QComboBox &combo = list.widget;
+        FillPortList(list.combo, 0, false, ports.Source());
         QCOMPARE(Texts(combo), QStringList({"<Auto>", "COM1", "COM9", "COM10", "COM255"}));
         QCOMPARE(Data(combo), Ports({0, 1, 9, 10, 255}));
         QCOMPARE(combo.currentText(), QString("<Auto>"));
@@ -121,23 +130,25 @@ private slots:
         QFETCH(QString, expected);
 
         FakePorts ports({before.begin(), before.end()});
-        QComboBox combo;
-        FillPortList(combo, 0, false, ports.Source());
+        ListControl list;
+        QComboBox &combo = list.widget;
+        FillPortList(list.combo, 0, false, ports.Source());
         combo.setCurrentIndex(combo.findData(selectedBefore));
         ports.present = {after.begin(), after.end()};
-        FillPortList(combo, preferredPort, selectNewPort, ports.Source());
+        FillPortList(list.combo, preferredPort, selectNewPort, ports.Source());
 
         QCOMPARE(combo.currentText(), expected);
         QCOMPARE(Data(combo).size(), after.size() + 1);
-        QCOMPARE(SelectedPortNumber(combo),
+        QCOMPARE(SelectedPortNumber(list.combo),
                  combo.currentIndex() == 0 ? 0 : expected.mid(3).toInt());
     }
 
     void selectedPortsDeviceIsTheListsToolTip() {
         FakePorts ports({4, 6});
-        QComboBox combo;
-        ShowSelectedPortToolTip(combo);
-        FillPortList(combo, 6, false, ports.Source());
+        CPelmoraDlg dlg(ports.Source());
+        QVERIFY(dlg.Create());
+        dlg.RefreshPortList(&dlg.m_portCombo, 6, false);
+        QComboBox &combo = *test::ComboOf(dlg.m_portCombo);
         QCOMPARE(combo.toolTip(), QString("/dev/fake6"));
         combo.setCurrentIndex(1);
         QCOMPARE(combo.toolTip(), QString("/dev/fake4"));
@@ -163,7 +174,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ports.rebuilds, 2, 3000);
         QVERIFY2(ports.lastRebuildMs - lastNoticeMs >= 500,
                  qPrintable(QString::number(ports.lastRebuildMs - lastNoticeMs)));
-        QCOMPARE(dlg.m_portCombo->currentText(), QString("COM7"));
+        QCOMPARE(test::ComboOf(dlg.m_portCombo)->currentText(), QString("COM7"));
 
         QTest::qWait(700); // the delay is one-shot
         QCOMPARE(ports.rebuilds, 2);
@@ -176,9 +187,9 @@ private slots:
         ports.present.insert(7);
         dlg.OnTimer(CPelmoraDlg::PORT_REFRESH_TIMER + 1);
         QCOMPARE(ports.rebuilds, 1);
-        QCOMPARE(Texts(*dlg.m_portCombo), QStringList({"<Auto>", "COM3"}));
+        QCOMPARE(Texts(*test::ComboOf(dlg.m_portCombo)), QStringList({"<Auto>", "COM3"}));
         dlg.OnTimer(CPelmoraDlg::PORT_REFRESH_TIMER);
-        QCOMPARE(Texts(*dlg.m_portCombo), QStringList({"<Auto>", "COM3", "COM7"}));
+        QCOMPARE(Texts(*test::ComboOf(dlg.m_portCombo)), QStringList({"<Auto>", "COM3", "COM7"}));
     }
 
     // A simulated instrument's link appears in the device directory and goes again; the list
@@ -190,15 +201,17 @@ private slots:
         test::SimProcess sim;
         CPelmoraDlg dlg;
         QVERIFY(dlg.Create());
-        QCOMPARE(Texts(*dlg.m_portCombo), QStringList({"<Auto>"}));
+        QCOMPARE(Texts(*test::ComboOf(dlg.m_portCombo)), QStringList({"<Auto>"}));
 
         const std::string link = deviceDir.filePath("COM5").toStdString();
         std::filesystem::create_symlink(sim.LinkPath(), link);
-        QTRY_COMPARE_WITH_TIMEOUT(dlg.m_portCombo->currentText(), QString("COM5"), 3000);
-        QVERIFY(dlg.m_portCombo->toolTip().startsWith(QString::fromStdString(link)));
+        QTRY_COMPARE_WITH_TIMEOUT(test::ComboOf(dlg.m_portCombo)->currentText(), QString("COM5"),
+                                  3000);
+        QVERIFY(test::ComboOf(dlg.m_portCombo)->toolTip().startsWith(QString::fromStdString(link)));
 
         std::filesystem::remove(link);
-        QTRY_COMPARE_WITH_TIMEOUT(Texts(*dlg.m_portCombo), QStringList({"<Auto>"}), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(Texts(*test::ComboOf(dlg.m_portCombo)), QStringList({"<Auto>"}),
+                                  3000);
     }
 
 private:

@@ -1,7 +1,7 @@
-#include "ui/DialogControls.h"
+#include "framework/qt/DialogControls.h"
 
+#include "framework/qt/DialogUnits.h"
 #include "res/DialogTemplate.h"
-#include "ui/DialogUnits.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -39,6 +39,11 @@ QWidget *CreateDropDownList(QDialog &dialog, const ControlTemplate &control) {
     constexpr int kClosedHeight = 14;
     constexpr int kItemHeight = 8;
     combo->setMaxVisibleItems(std::max(1, (control.cy - kClosedHeight) / kItemHeight));
+    // The closed list's tooltip is the selected item's.
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo](int index) {
+        combo->setToolTip(index >= 0 ? combo->itemData(index, Qt::ToolTipRole).toString()
+                                     : QString());
+    });
     return combo;
 }
 
