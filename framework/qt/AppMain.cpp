@@ -1,19 +1,31 @@
 // The program's entry on Qt: starts Qt, names the application after its executable, runs the
 // application object's InitInstance and returns ExitInstance's result as the exit status.
 #include "framework/WinApp.h"
+#include "framework/qt/DisplayCheck.h"
 #include "framework/qt/QtHandles.h"
 #include "res/resource.h"
 
 #include <QApplication>
+
+#include <filesystem>
+#include <memory>
 
 namespace pelmora {
 
 namespace {
 
 int AfxWinMain(int argc, char *argv[]) {
+    const std::string programName =
+        argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "pelmora";
+    if (!DisplayIsNamed(programName)) {
+        return 1;
+    }
     // Qt sees the program's name only: command-line arguments change nothing.
     int qtArgc = argc > 0 ? 1 : 0;
+    auto guard = std::make_unique<DisplayFailureGuard>(programName);
     QApplication qtApp(qtArgc, argv);
+    guard.reset();
+
     CWinApp &app = *AfxGetApp();
     AfxWinInit(app);
     QApplication::setWindowIcon(*ToIcon(app.LoadIcon(IDR_MAINFRAME)));
