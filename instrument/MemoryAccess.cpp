@@ -103,6 +103,11 @@ bool MemReadBlock(CComPort &port, int address, bool bLastFieldZero, unsigned cha
     bool allChunksRead = true;
     int chunk = 0;
     for (int offset = 0; offset < length; offset += chunk) {
+        // A port that has closed itself answers nothing more: asking on would only wait out
+        // each remaining chunk's limit.
+        if (!port.IsOpen()) {
+            return false;
+        }
         chunk = std::min(kBlockChunkSize, length - offset);
         SendReadCommand(port, address + offset, chunk, bLastFieldZero);
         // Every chunk is asked for, whatever became of the ones before. Each reply must hold
@@ -158,6 +163,11 @@ bool QueryFormatted(CComPort &port, std::string &reply, const char *format, ...)
 }
 
 bool QueryFormattedV(CComPort &port, std::string &reply, const char *format, va_list values) {
+    // Nothing can answer on a port that has closed itself; its caller has paid that wait.
+    if (!port.IsOpen()) {
+        reply.clear();
+        return false;
+    }
     port.Send(FormatTextV(format, values).c_str());
     reply = port.ReadLine(kFormattedQueryLimitMs);
     return !reply.empty();

@@ -22,6 +22,7 @@ bool MemReadFloat(CComPort &port, int address, bool bLastFieldZero, float &value
 bool MemReadShort(CComPort &port, int address, bool bLastFieldZero, short &value);
 bool MemReadByte(CComPort &port, int address, bool bLastFieldZero, unsigned char &value);
 // Reads in chunks of 64 bytes; a length of 0 reads nothing and succeeds, a negative one fails.
+// Fails without asking further once the port has closed itself.
 bool MemReadBlock(CComPort &port, int address, bool bLastFieldZero, unsigned char *buffer,
                   int length);
 
@@ -40,7 +41,8 @@ bool MemWriteBlock(CComPort &port, int address, bool bLastFieldZero, const unsig
 int HexByteValue(std::string_view text);
 
 // Sends the formatted command, which carries its own line ending, and puts the one reply line
-// read within 1000 ms into `reply`. True when the reply is not empty.
+// read within 1000 ms into `reply`. True when the reply is not empty. On a port that is not
+// open it sends and waits for nothing: `reply` is emptied and the result is false.
 bool QueryFormatted(CComPort &port, std::string &reply, const char *format, ...)
     PELMORA_PRINTF_FORMAT(3, 4);
 bool QueryFormattedV(CComPort &port, std::string &reply, const char *format, va_list values)

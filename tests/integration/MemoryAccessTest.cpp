@@ -188,6 +188,27 @@ INSTANTIATE_TEST_SUITE_P(
         BlockReadCase{"ChunkNotHex", 2, {"--read-reply", "0x01"}, false, {ReadLine(1000, 2, 1)}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(MemoryBlockRead, StopsAtTheFirstChunkAfterThePortHasGone) {
+    // The instrument goes away when the second chunk is asked for; four chunks are wanted.
+    SimPort link({"--hangup-after", "2"});
+    std::vector<unsigned char> buffer(256, 0xEE);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(MemReadBlock(link.port, kBlockAddress, false, buffer.data(), 256));
+    // One chunk's limit, not one per remaining chunk.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * std::chrono::milliseconds(3000));
+    EXPECT_FALSE(link.port.IsOpen());
+    EXPECT_EQ(buffer, std::vector<unsigned char>(256, 0xEE));
+    EXPECT_EQ(link.sim.Transcript(), (Lines{ReadLine(1000, 64, 1), ReadLine(1064, 64, 1)}));
+
+    // Later block reads and formatted queries on the gone port fail at once.
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_FALSE(MemReadBlock(link.port, kBlockAddress, false, buffer.data(), 256));
+    std::string reply = "old";
+    EXPECT_FALSE(QueryFormatted(link.port, reply, "ERR?\r"));
+    EXPECT_EQ(reply, "");
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(1000));
+}
+
 // ---- writes ----
 
 struct WriteCase {
