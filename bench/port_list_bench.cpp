@@ -22,10 +22,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace pelmora::bench {
@@ -195,12 +197,17 @@ int Main(int argc, char **argv) {
     {
         QTemporaryDir dir;
         Expect(dir.isValid(), "no temporary directory");
+        // Only terminals count as ports: every link leads to one pseudo-terminal.
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        Expect(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0,
+               "no pseudo-terminal");
         for (int n : {1, 3, 7, 33, 34, 97, 128, 255}) {
             std::filesystem::create_symlink(
-                "/dev/null", dir.filePath(QStringLiteral("COM%1").arg(n)).toStdString());
+                ::ptsname(master), dir.filePath(QStringLiteral("COM%1").arg(n)).toStdString());
         }
         const test::ScopedEnv env("PELMORA_DEVICE_DIR", dir.path().toStdString());
         timeRebuildsOfThisMachine("device directory,    ");
+        ::close(master);
     }
 
     std::printf("delay from the last notice to the rebuild, ms: median [min .. max]\n");

@@ -40,6 +40,9 @@ std::string DescribeOpenError(const OpenError &error, const std::string &deviceP
         return devicePath.empty() ? "No device stands for this port number."
                                   : devicePath + " does not exist. Check that the instrument "
                                                  "is connected.";
+    case OpenErrorKind::NotASerialPort:
+        return devicePath + " is not a serial port (" + error.detail +
+               "). Choose the port the instrument is connected to.";
     case OpenErrorKind::Other:
         return devicePath + " could not be opened (" + error.detail + ").";
     case OpenErrorKind::None:

@@ -5,12 +5,13 @@
 namespace pelmora {
 
 // Why a port could not be opened, kept so that a front end can explain it to the user.
-enum class OpenErrorKind { None, Busy, PermissionDenied, NotFound, Other };
+enum class OpenErrorKind { None, Busy, PermissionDenied, NotFound, NotASerialPort, Other };
 
 struct OpenError {
     OpenErrorKind kind = OpenErrorKind::None;
     int code = 0;       // the OS error number
-    std::string detail; // the OS text for that number, or what failed
+    std::string detail; // the OS text for that number, or what failed; for NotASerialPort,
+                        // what the device is instead
 };
 
 // Maps an errno value from open(), flock() or a terminal ioctl to its category.

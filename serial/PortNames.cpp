@@ -8,6 +8,8 @@
 #include <utility>
 
 #ifndef _WIN32
+#include "serial/SerialTerminal.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -253,16 +255,22 @@ bool PortNames::IsPresent(int n) const {
     if (path.empty() || !IsCharacterDevice(path)) {
         return false;
     }
-    if (m_roots.deviceDir) {
-        return true;
+    if (!m_roots.deviceDir) {
+        const DeviceBlock *block = BlockOf(n);
+        if (block->mayBePhantom && !HasUart(m_roots.sysClassTty, DeviceName(*block, n))) {
+            return false;
+        }
     }
-    const DeviceBlock *block = BlockOf(n);
-    return !block->mayBePhantom || HasUart(m_roots.sysClassTty, DeviceName(*block, n));
+    return !WhyNotASerialPort(path, m_roots.sysDevChar);
 }
 
 std::string PortNames::Description(int n) const {
     if (!IsPresent(n)) {
         return {};
+    }
+    // Resetting into the console would disturb the machine: say so before anything else.
+    if (IsSystemConsole(DevicePath(n), m_roots.sysClassTty)) {
+        return "system console";
     }
     if (m_roots.deviceDir) {
         return LinkDescription(DevicePath(n), m_roots.sysClassTty);

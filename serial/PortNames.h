@@ -16,6 +16,8 @@ struct PortNameRoots {
     std::optional<std::string> deviceDir;
     std::string devDir = "/dev";
     std::string sysClassTty = "/sys/class/tty";
+    // Character devices by number, which tells the terminals apart from other devices.
+    std::string sysDevChar = "/sys/dev/char";
 };
 
 // Which device a port number stands for, whether it is present, and how to describe it.
@@ -27,9 +29,11 @@ public:
 
     // The device path that port number n stands for; empty when n is out of range.
     std::string DevicePath(int n) const;
-    // True when n's device exists and is real hardware. Never opens the device.
+    // True when n's device exists, is a serial terminal (not this program's own terminal, the
+    // console or another terminal that is no port) and is real hardware. Never opens it.
     bool IsPresent(int n) const;
-    // A human description (USB manufacturer, product, serial number), or empty.
+    // A human description: "system console" for the machine's active console, else the USB
+    // manufacturer, product and serial number or what the port's link leads to; or empty.
     std::string Description(int n) const;
     // The port number that a device path stands for, if any.
     std::optional<int> NumberForPath(const std::string &path) const;

@@ -1,12 +1,14 @@
 // The serial link on POSIX terminals: exclusive open, raw 8N1 without flow control, and
 // waits that block in poll() for the time that remains.
 #include "serial/SerialBackend.h"
+#include "serial/SerialTerminal.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -215,6 +217,15 @@ bool ConfigureLine(int fd, speed_t speed, OpenError &error) {
     return true;
 }
 
+// True, with the error set, when there is a reason why the device is no serial port.
+bool RefuseNonSerialPort(const std::optional<std::string> &reason, OpenError &error) {
+    if (!reason) {
+        return false;
+    }
+    error = {OpenErrorKind::NotASerialPort, 0, *reason};
+    return true;
+}
+
 class PosixSerialBackend final : public SerialBackend {
 public:
     std::unique_ptr<SerialDevice> Open(const std::string &devicePath, int baudRate,
@@ -224,9 +235,24 @@ public:
             error = OpenErrorFromErrno(EINVAL, "unsupported baud rate");
             return nullptr;
         }
+        // Refused before it is opened, since opening a terminal may already change its lines;
+        // and once more by what was opened, in case the path has changed in between.
+        struct stat named {};
+        if (::stat(devicePath.c_str(), &named) == 0 &&
+            RefuseNonSerialPort(WhyNotASerialPort(devicePath, kSysDevChar), error)) {
+            return nullptr;
+        }
         const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             error = OpenErrorFromErrno(errno, "open");
+            return nullptr;
+        }
+        struct stat opened {};
+        const bool isDevice = ::fstat(fd, &opened) == 0 && S_ISCHR(opened.st_mode);
+        if (RefuseNonSerialPort(isDevice ? WhyNotASerialTerminal(opened.st_rdev, kSysDevChar)
+                                         : "it is not a character device",
+                                error)) {
+            ::close(fd);
             return nullptr;
         }
         // Lock first, so that nothing about a port held by another program is changed.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,21 @@ TEST_F(CliAgainstSimulator, ListShowsThePortWithItsDeviceAndDescription) {
     const auto result = RunCli({"list"});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out.substr(0, result.out.find("\tlink to ")), "COM7\t" + m_sim.LinkPath());
+}
+
+TEST_F(CliAgainstSimulator, OnlySerialTerminalsAreOfferedOrOpened) {
+    std::filesystem::create_symlink("/dev/tty", m_sim.DeviceDir() + "/COM8");
+    std::filesystem::create_symlink("/dev/null", m_sim.DeviceDir() + "/COM9");
+    const auto list = RunCli({"list"});
+    EXPECT_EQ(list.out.substr(0, 5), "COM7\t");
+    EXPECT_EQ(list.out.find("COM8"), std::string::npos);
+    EXPECT_EQ(list.out.find("COM9"), std::string::npos);
+    for (const char *port : {"COM8", "COM9"}) {
+        const auto result = RunCli({"reset", port, "--erase-saved=no", "--reset-calibration=no"});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_NE(result.err.find("is not a serial port (it is "), std::string::npos) << port;
+    }
+    EXPECT_TRUE(m_sim.Transcript().empty());
 }
 
 class CliAgainstSilentInstrument : public CliAgainstSimulator {

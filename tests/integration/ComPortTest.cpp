@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -285,13 +287,49 @@ TEST_F(ComPortOnPty, APortHeldByAnotherProgramCannotBeOpened) {
     EXPECT_TRUE(other.Open(m_pty.SlavePath().c_str(), 38400));
 }
 
+// A program whose controlling terminal is the pseudo-terminal tries to open it as a port: it
+// is refused, and nothing reaches the terminal nor changes its settings.
+TEST(ComPortOpen, TheProgramsOwnTerminalIsNoPort) {
+    PtyPair pty;
+    termios before{};
+    {
+        const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::tcgetattr(fd, &before), 0);
+        ::close(fd);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A session of its own, whose controlling terminal the slave becomes.
+        const int fd = ::setsid() < 0 ? -1 : ::open(pty.SlavePath().c_str(), O_RDWR);
+        CComPort port;
+        const bool refused =
+            fd >= 0 && !port.Open(pty.SlavePath().c_str(), 9600) &&
+            port.LastOpenError().kind == OpenErrorKind::NotASerialPort &&
+            port.LastOpenError().detail == "it is the terminal this program runs in";
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(pty.Received(), "");
+    termios after{};
+    const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::tcgetattr(fd, &after), 0);
+    ::close(fd);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&before));
+}
+
 TEST(ComPortOpen, MissingDeviceFailsAndStaysClosed) {
     CComPort port;
     EXPECT_FALSE(port.Open("/dev/pelmora-no-such-device", 38400));
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(port.LastOpenError().kind, OpenErrorKind::NotFound);
     EXPECT_FALSE(port.Open("/dev/null", 38400)); // not a terminal
-    EXPECT_EQ(port.LastOpenError().kind, OpenErrorKind::Other);
+    EXPECT_EQ(port.LastOpenError().kind, OpenErrorKind::NotASerialPort);
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 #include "serial/PortNames.h"
+#include "serial/SerialTerminal.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -13,11 +18,16 @@ namespace fs = std::filesystem;
 namespace pelmora {
 namespace {
 
-// A fake /dev, sysfs and device directory in a temporary directory. Nodes are links to real
-// character devices (/dev/null, /dev/zero, ...), which stat() sees as character devices.
+// A fake /dev, sysfs and device directory in a temporary directory. Nodes are links to a
+// real terminal, a pseudo-terminal of the test's own, which stat() sees as the device it is.
 class PortNamesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(m_master, 0);
+        ASSERT_EQ(::grantpt(m_master), 0);
+        ASSERT_EQ(::unlockpt(m_master), 0);
+        m_tty = ::ptsname(m_master);
         std::string pattern = (fs::temp_directory_path() / "pelmora-portnames-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_root = pattern;
@@ -25,7 +35,10 @@ protected:
         fs::create_directories(m_root / "sys/class/tty");
         fs::create_directories(m_root / "ports");
     }
-    void TearDown() override { fs::remove_all(m_root); }
+    void TearDown() override {
+        fs::remove_all(m_root);
+        ::close(m_master);
+    }
 
     void Link(const std::string &relative, const fs::path &target) {
         fs::create_directories((m_root / relative).parent_path());
@@ -68,6 +81,8 @@ protected:
     }
 
     fs::path m_root;
+    int m_master = -1;
+    std::string m_tty; // a terminal that stands for every port's device
 };
 
 TEST_F(PortNamesTest, FixedTableMapsNumbersToLinuxNamesAndBack) {
@@ -96,16 +111,16 @@ TEST_F(PortNamesTest, FixedTableMapsNumbersToLinuxNamesAndBack) {
 }
 
 TEST_F(PortNamesTest, FixedTableCountsOnlyCharacterDevicesWithHardwareBehind) {
-    Link("dev/ttyS0", "/dev/null"); // UART present
+    Link("dev/ttyS0", m_tty); // UART present
     Write("sys/class/tty/ttyS0/type", "4\n");
-    Link("dev/ttyS1", "/dev/null"); // phantom legacy node
+    Link("dev/ttyS1", m_tty); // phantom legacy node
     Write("sys/class/tty/ttyS1/type", "0\n");
-    Link("dev/ttyS2", "/dev/null"); // no type to read: not trusted
-    Link("dev/ttyUSB0", "/dev/zero");
+    Link("dev/ttyS2", m_tty); // no type to read: not trusted
+    Link("dev/ttyUSB0", m_tty);
     Write("dev/ttyUSB1", "a regular file");
     Link("dev/ttyUSB2", Path("dev/gone"));
-    Link("dev/ttyACM63", "/dev/full");
-    Link("dev/rfcomm15", "/dev/random");
+    Link("dev/ttyACM63", m_tty);
+    Link("dev/rfcomm15", m_tty);
     Write("sys/class/tty/ttyS3/type", "4\n"); // sysfs alone does not make a port
 
     EXPECT_EQ(Present(Fixed()), (std::vector<int>{1, 33, 160, 192}));
@@ -113,7 +128,7 @@ TEST_F(PortNamesTest, FixedTableCountsOnlyCharacterDevicesWithHardwareBehind) {
 
 TEST_F(PortNamesTest, DeviceDirectoryAloneCountsAndOnlyExactNames) {
     Link("dev/ttyUSB0", "/dev/zero"); // ignored while a device directory is set
-    Link("ports/COM7", "/dev/null");
+    Link("ports/COM7", m_tty);
     Write("ports/COM8", "a regular file");
     Link("ports/COM9", Path("ports/gone"));
     Link("ports/COM07", "/dev/full");
@@ -130,7 +145,7 @@ TEST_F(PortNamesTest, DeviceDirectoryAloneCountsAndOnlyExactNames) {
 
     EXPECT_EQ(names.NumberForPath(Path("ports/COM7")), 7);
     EXPECT_EQ(names.NumberForPath(Path("ports/COM8")), 8); // named, though absent
-    EXPECT_EQ(names.NumberForPath("/dev/null"), 7);        // the node COM7 leads to
+    EXPECT_EQ(names.NumberForPath(m_tty), 7);              // the node COM7 leads to
     EXPECT_EQ(names.NumberForPath(Path("ports/../ports/COM7")), 7);
     for (const char *other :
          {"ports/COM07", "ports/COMx", "ports/COM0", "ports/COM256", "dev/ttyUSB0"}) {
@@ -139,7 +154,7 @@ TEST_F(PortNamesTest, DeviceDirectoryAloneCountsAndOnlyExactNames) {
 }
 
 TEST_F(PortNamesTest, NumberForPathFollowsOtherNamesOfAFixedNode) {
-    Link("dev/ttyUSB0", "/dev/zero");
+    Link("dev/ttyUSB0", m_tty);
     Link("dev/serial/by-id/usb-FTDI_FT232R-if00-port0", "../../ttyUSB0");
 
     const PortNames names = Fixed();
@@ -167,7 +182,7 @@ TEST_F(PortNamesTest, DescriptionJoinsUsbStringsThatExist) {
     const int count = static_cast<int>(std::size(cases));
     for (int i = 0; i < count; ++i) {
         const std::string tty = "ttyUSB" + std::to_string(i);
-        Link("dev/" + tty, "/dev/zero");
+        Link("dev/" + tty, m_tty);
         UsbTty(tty, "1-" + std::to_string(i + 1), cases[i].strings);
     }
     const PortNames names = Fixed();
@@ -177,11 +192,11 @@ TEST_F(PortNamesTest, DescriptionJoinsUsbStringsThatExist) {
 }
 
 TEST_F(PortNamesTest, DescriptionOfPortsWithoutUsb) {
-    Link("dev/ttyS0", "/dev/null");
+    Link("dev/ttyS0", m_tty);
     Write("sys/class/tty/ttyS0/type", "4\n");
-    Link("dev/ttyS1", "/dev/null");
+    Link("dev/ttyS1", m_tty);
     Write("sys/class/tty/ttyS1/type", "0\n");
-    Link("dev/ttyAMA0", "/dev/null");
+    Link("dev/ttyAMA0", m_tty);
     fs::create_directories(m_root / "sys/devices/platform/serial0/tty/ttyAMA0");
     Link("sys/class/tty/ttyAMA0/device", "../../../devices/platform/serial0");
 
@@ -193,23 +208,64 @@ TEST_F(PortNamesTest, DescriptionOfPortsWithoutUsb) {
 }
 
 TEST_F(PortNamesTest, DescriptionInDeviceDirectoryNamesLinkTargetOrUsbDevice) {
-    Link("ports/COM7", "/dev/null");
-    Link("dev/ttyUSB0", "/dev/zero");
+    Link("ports/COM7", m_tty);
+    Link("dev/ttyUSB0", m_tty);
     UsbTty("ttyUSB0", "1-1", {{"manufacturer", "FTDI\n"}, {"product", "FT232R USB UART\n"}});
     Link("ports/COM3", "../dev/ttyUSB0");
-    Link("we\x1bird/tty", "/dev/null");
+    Link("we\x1bird/tty", m_tty);
     Link("ports/COM4", Path("we\x1bird/tty"));
     Link("ports/COM5", Path("ports/gone"));
 
     const PortNames names = InDeviceDir();
-    EXPECT_EQ(names.Description(7), "link to /dev/null");
+    EXPECT_EQ(names.Description(7), "link to " + m_tty);
     EXPECT_EQ(names.Description(3), "FTDI FT232R USB UART");
     EXPECT_EQ(names.Description(4), "link to " + Path("weird/tty"));
     EXPECT_EQ(names.Description(5), ""); // absent
 }
 
+// Writing the wake-up lines into any of these would disturb the machine or the user's own
+// shell: none of them is a port, whatever its COM name.
+TEST_F(PortNamesTest, OnlySerialTerminalsArePorts) {
+    const struct {
+        const char *target;
+        const char *reason;
+    } refused[] = {
+        {"/dev/tty", "it is /dev/tty, the terminal of the program that uses it"},
+        {"/dev/console", "it is /dev/console, the system console"},
+        {"/dev/ptmx", "it is /dev/ptmx, which makes new pseudo-terminals"},
+        {"/dev/null", "it is not a terminal"},
+    };
+    int n = 1;
+    for (const auto &c : refused) {
+        Link("ports/COM" + std::to_string(n++), c.target);
+        EXPECT_EQ(WhyNotASerialPort(c.target, kSysDevChar), c.reason);
+    }
+    Write("ports/COM5", "a regular file");
+    Link("ports/COM6", m_tty);
+    EXPECT_EQ(Present(InDeviceDir()), std::vector<int>{6});
+    EXPECT_EQ(WhyNotASerialPort(Path("ports/COM5"), kSysDevChar), "it is not a character device");
+    EXPECT_EQ(WhyNotASerialPort(m_tty, kSysDevChar), std::nullopt);
+    EXPECT_EQ(WhyNotASerialTerminal(makedev(4, 1), kSysDevChar), "it is a virtual console");
+}
+
+TEST_F(PortNamesTest, TheActiveSystemConsoleIsDescribedAsSuch) {
+    struct stat info {};
+    ASSERT_EQ(::stat(m_tty.c_str(), &info), 0);
+    Write("sys/class/tty/console/active", "tty0 ttyS0\n");
+    Write("sys/class/tty/ttyS0/dev",
+          std::to_string(major(info.st_rdev)) + ":" + std::to_string(minor(info.st_rdev)) + "\n");
+    Write("sys/class/tty/ttyS0/type", "4\n");
+    Link("dev/ttyS0", m_tty);
+    Link("ports/COM3", m_tty);
+    EXPECT_EQ(Fixed().Description(1), "system console");
+    EXPECT_EQ(InDeviceDir().Description(3), "system console");
+
+    Write("sys/class/tty/console/active", "tty0\n");
+    EXPECT_EQ(Fixed().Description(1), "Serial port");
+}
+
 TEST_F(PortNamesTest, EnvironmentChoosesTheDeviceDirectory) {
-    Link("ports/COM7", "/dev/null");
+    Link("ports/COM7", m_tty);
     const char *saved = std::getenv("PELMORA_DEVICE_DIR");
     const std::string previous = saved != nullptr ? saved : "";
 
