@@ -19,13 +19,7 @@ void WriteTraceToStandardError(std::string_view text) {
 }
 
 std::string DevicePathOfPort(int portNumber) {
-#ifdef _WIN32
-    char path[32];
-    std::snprintf(path, sizeof path, "\\\\.\\COM%d", portNumber);
-    return path;
-#else
     return PortNames::FromEnvironment().DevicePath(portNumber);
-#endif
 }
 
 } // namespace

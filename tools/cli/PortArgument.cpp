@@ -23,7 +23,8 @@ std::optional<int> ParsePortNumber(const std::string &digits) {
 } // namespace
 
 std::optional<int> ParsePortArgument(const std::string &text, const PortNames &names) {
-    if (text.find('/') != std::string::npos) {
+    // A device path on Linux (/dev/ttyUSB0) or Windows (\\.\COM5).
+    if (text.find_first_of("/\\") != std::string::npos) {
         return names.NumberForPath(text);
     }
     const bool hasComPrefix =

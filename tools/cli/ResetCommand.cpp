@@ -3,12 +3,12 @@
 #include "instrument/ResetProcedure.h"
 #include "serial/ComPort.h"
 #include "serial/PortNames.h"
+#include "tools/cli/InputTerminal.h"
 #include "tools/cli/ResetRequest.h"
 #include "tools/cli/TerminalResetUser.h"
 
 #include <iostream>
 #include <optional>
-#include <unistd.h>
 
 namespace pelmora::cli {
 
@@ -39,8 +39,8 @@ int RunResetCommand(const Arguments &args) {
         return kExitSuccess;
     }
     ResetRequest request;
-    if (const std::optional<std::string> problem = ParseResetRequest(
-            args, PortNames::FromEnvironment(), ::isatty(STDIN_FILENO) != 0, request)) {
+    if (const std::optional<std::string> problem =
+            ParseResetRequest(args, PortNames::FromEnvironment(), InputIsTerminal(), request)) {
         return UsageError(*problem);
     }
     CComPort port;
