@@ -1,5 +1,6 @@
 // The serial link on POSIX terminals: exclusive open, raw 8N1 without flow control, and
 // waits that block in poll() for the time that remains.
+#include "serial/PosixHeldPorts.h"
 #include "serial/SerialBackend.h"
 #include "serial/SerialTerminal.h"
 
@@ -64,14 +65,19 @@ int PollOnce(int fd, short events, int waitMs) {
     return ready > 0 ? p.revents : 0;
 }
 
+// Leaves the terminal as it was found and closes it: its settings back, and its exclusive
+// flag off, since that outlives this descriptor while another one stays open.
+void GiveBack(int fd, const termios &before) {
+    ::tcsetattr(fd, TCSANOW, &before);
+    ::ioctl(fd, TIOCNXCL);
+    ForgetPort(fd);
+    ::close(fd);
+}
+
 class PosixSerialDevice final : public SerialDevice {
 public:
-    explicit PosixSerialDevice(int fd) : m_fd(fd) {}
-    ~PosixSerialDevice() override {
-        // The exclusive flag outlives this descriptor when another one stays open.
-        ::ioctl(m_fd, TIOCNXCL);
-        ::close(m_fd);
-    }
+    PosixSerialDevice(int fd, const termios &before) : m_fd(fd), m_before(before) {}
+    ~PosixSerialDevice() override { GiveBack(m_fd, m_before); }
     PosixSerialDevice(const PosixSerialDevice &) = delete;
     PosixSerialDevice &operator=(const PosixSerialDevice &) = delete;
 
@@ -184,19 +190,15 @@ private:
     }
 
     int m_fd;
+    termios m_before; // the settings found at open
     // Bytes taken in from the device and not yet handed out: [m_begin, m_end).
     std::array<char, 4096> m_received{};
     size_t m_begin = 0;
     size_t m_end = 0;
 };
 
-// Applies 8N1, raw, no flow control and the rate; DTR and RTS up.
-bool ConfigureLine(int fd, speed_t speed, OpenError &error) {
-    termios tio{};
-    if (::tcgetattr(fd, &tio) < 0) {
-        error = OpenErrorFromErrno(errno, "not a serial port");
-        return false;
-    }
+// Applies 8N1, raw, no flow control and the rate to the settings found; DTR and RTS up.
+bool ConfigureLine(int fd, termios tio, speed_t speed, OpenError &error) {
     ::cfmakeraw(&tio);
     tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
     tio.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -261,16 +263,24 @@ public:
             ::close(fd);
             return nullptr;
         }
+        // What is found here is put back at close, whichever way the port is closed.
+        termios before{};
+        if (::tcgetattr(fd, &before) < 0) {
+            error = OpenErrorFromErrno(errno, "not a serial port");
+            ::close(fd);
+            return nullptr;
+        }
+        HoldPort(fd, before);
         if (::ioctl(fd, TIOCEXCL) < 0) {
             error = OpenErrorFromErrno(errno, "exclusive mode");
-            ::close(fd);
+            GiveBack(fd, before);
             return nullptr;
         }
-        if (!ConfigureLine(fd, *speed, error)) {
-            ::close(fd);
+        if (!ConfigureLine(fd, before, *speed, error)) {
+            GiveBack(fd, before);
             return nullptr;
         }
-        return std::make_unique<PosixSerialDevice>(fd);
+        return std::make_unique<PosixSerialDevice>(fd, before);
     }
 };
 

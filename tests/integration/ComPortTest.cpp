@@ -287,6 +287,26 @@ TEST_F(ComPortOnPty, APortHeldByAnotherProgramCannotBeOpened) {
     EXPECT_TRUE(other.Open(m_pty.SlavePath().c_str(), 38400));
 }
 
+TEST(ComPortOpen, ClosingPutsBackTheSettingsFoundAtOpen) {
+    PtyPair pty;
+    const int held = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(held, &before), 0);
+    ASSERT_NE(before.c_lflag & ICANON, 0u);
+    CComPort port;
+    ASSERT_TRUE(port.Open(pty.SlavePath().c_str(), 9600));
+    termios during{};
+    ASSERT_EQ(::tcgetattr(held, &during), 0);
+    EXPECT_EQ(during.c_lflag & ICANON, 0u);
+    port.Close();
+    termios after{};
+    ASSERT_EQ(::tcgetattr(held, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    ::close(held);
+}
+
 // A program whose controlling terminal is the pseudo-terminal tries to open it as a port: it
 // is refused, and nothing reaches the terminal nor changes its settings.
 TEST(ComPortOpen, TheProgramsOwnTerminalIsNoPort) {

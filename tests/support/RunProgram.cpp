@@ -57,8 +57,12 @@ ProgramResult RunProgram(const std::string &path, const std::vector<std::string>
     return result;
 }
 
+const char *CliPath() {
+    return PELMORA_CLI_PATH;
+}
+
 ProgramResult RunCli(const std::vector<std::string> &args) {
-    return RunProgram(PELMORA_CLI_PATH, args);
+    return RunProgram(CliPath(), args);
 }
 
 } // namespace pelmora::test

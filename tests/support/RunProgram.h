@@ -15,6 +15,9 @@ struct ProgramResult {
 // exit status and what it wrote. The environment is this process's.
 ProgramResult RunProgram(const std::string &path, const std::vector<std::string> &args);
 
+// Where the built pelmora-cli is.
+const char *CliPath();
+
 // Runs the built pelmora-cli.
 ProgramResult RunCli(const std::vector<std::string> &args);
 

@@ -1,5 +1,6 @@
 // pelmora-cli: the reset of a bench instrument, and its port list, without a window.
 #include "tools/cli/Commands.h"
+#include "tools/cli/SignalExit.h"
 
 #include <algorithm>
 #include <iostream>
@@ -48,6 +49,7 @@ int UsageError(const std::string &problem) {
 
 int main(int argc, char **argv) {
     using namespace pelmora::cli;
+    EndLikeAFailureOnSignals();
     const Arguments args(argv + 1, argv + argc);
     if (args.empty()) {
         return UsageError("no command given");

@@ -1,0 +1,57 @@
+#include "serial/PosixHeldPorts.h"
+
+#include <array>
+#include <atomic>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace pelmora {
+
+namespace {
+
+constexpr int kFree = -1;
+constexpr int kFilling = -2; // claimed; its settings are being written
+
+struct HeldPort {
+    std::atomic<int> fd{kFree};
+    termios before{};
+};
+
+std::array<HeldPort, 8> g_heldPorts;
+
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler must reach the table");
+
+} // namespace
+
+void HoldPort(int fd, const termios &before) {
+    for (HeldPort &port : g_heldPorts) {
+        int expected = kFree;
+        if (port.fd.compare_exchange_strong(expected, kFilling)) {
+            port.before = before;
+            port.fd.store(fd);
+            return;
+        }
+    }
+}
+
+void ForgetPort(int fd) {
+    for (HeldPort &port : g_heldPorts) {
+        int expected = fd;
+        if (port.fd.compare_exchange_strong(expected, kFree)) {
+            return;
+        }
+    }
+}
+
+void ReleaseHeldPortsForExit() noexcept {
+    for (HeldPort &port : g_heldPorts) {
+        int fd = port.fd.load();
+        if (fd >= 0 && port.fd.compare_exchange_strong(fd, kFree)) {
+            ::tcsetattr(fd, TCSANOW, &port.before);
+            ::ioctl(fd, TIOCNXCL);
+            ::close(fd);
+        }
+    }
+}
+
+} // namespace pelmora

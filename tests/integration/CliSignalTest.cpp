@@ -1,0 +1,109 @@
+// pelmora-cli ended by a signal in the middle of a reset gives the port back as it found it:
+// its settings as they were, and open to an ordinary user, while another program still
+// holds the terminal open.
+#include "tests/support/RunProgram.h"
+#include "tests/support/SimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace pelmora {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ScopedEnv;
+using test::SimProcess;
+
+// Whether an ordinary user can open the terminal now; the test drops to one (nobody) when
+// it runs as root, which an exclusive terminal would let in.
+bool OrdinaryUserCanOpen(const std::string &path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(2);
+        }
+        ::_exit(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK) >= 0 ? 0 : 1);
+    }
+    int status = -1;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+int ExclusiveFlag(int fd) {
+    int flag = -1;
+    return ::ioctl(fd, TIOCGEXCL, &flag) == 0 ? flag : -1;
+}
+
+class CliEndedBySignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(CliEndedBySignal, GivesThePortBackAsItFoundIt) {
+    const int signal = GetParam();
+    SimProcess sim({"--silent"}); // the reset goes on for more than a second
+    const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
+    const std::string &tty = sim.SlavePath();
+    ASSERT_EQ(::chmod(tty.c_str(), 0666), 0);
+
+    // Another holder of the terminal, with settings of its own that the reset must not keep.
+    const int held = ::open(tty.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(held, &before), 0);
+    before.c_lflag |= ICANON | ECHO;
+    ::cfsetispeed(&before, B1200);
+    ::cfsetospeed(&before, B1200);
+    ASSERT_EQ(::tcsetattr(held, TCSANOW, &before), 0);
+    ASSERT_EQ(::tcgetattr(held, &before), 0);
+
+    std::FILE *out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    const pid_t cli = ::fork();
+    ASSERT_GE(cli, 0);
+    if (cli == 0) {
+        ::dup2(::fileno(out), STDOUT_FILENO);
+        ::execl(test::CliPath(), "pelmora-cli", "reset", "COM7", "--erase-saved=no",
+                "--reset-calibration=no", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    // The signal comes once the reset holds the port.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (ExclusiveFlag(held) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(ExclusiveFlag(held), 1);
+    ::kill(cli, signal);
+    int status = -1;
+    ASSERT_EQ(::waitpid(cli, &status, 0), cli);
+
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_EQ(std::ftell(out), 0) << "no success text";
+    std::fclose(out);
+    EXPECT_EQ(ExclusiveFlag(held), 0);
+    EXPECT_TRUE(OrdinaryUserCanOpen(tty));
+    termios after{};
+    ASSERT_EQ(::tcgetattr(held, &after), 0);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(::cfgetospeed(&after), B1200);
+    ::close(held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliEndedBySignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto &info) { return std::string(sigabbrev_np(info.param)); });
+
+} // namespace
+} // namespace pelmora

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace pelmora::cli {
+
+// From here on, an interrupt, a termination request or a hang-up of the terminal ends the
+// program the way a failure does: every port it holds given back as it was found and
+// closed, exit status 128 + the signal's number, and no success text. A signal that was
+// ignored when the program started (nohup) stays ignored.
+void EndLikeAFailureOnSignals();
+
+} // namespace pelmora::cli
