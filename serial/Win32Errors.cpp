@@ -38,12 +38,11 @@ bool MeansDeviceGone(DWORD error) {
 OpenError OpenErrorFromWin32(DWORD error, const std::string &what) {
     OpenErrorKind kind = OpenErrorKind::Other;
     switch (error) {
+    // A COM port that another program holds answers an open with access denied.
+    case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_BUSY:
         kind = OpenErrorKind::Busy;
-        break;
-    case ERROR_ACCESS_DENIED:
-        kind = OpenErrorKind::PermissionDenied;
         break;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:

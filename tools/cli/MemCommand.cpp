@@ -23,7 +23,7 @@ Reads or writes the instrument's memory by address. The instrument is found firs
 reset finds it: 38400 baud, then 9600, and it must identify itself as a Tamrik or Orvandell
 instrument. Values lie in its memory least significant byte first.
 
-  PORT               COM<n> or <n> (1-255), or a device path such as /dev/ttyUSB0
+  PORT               COM<n> or <n> (1-255), or a device path that stands for one
   ADDRESS            the address of the first byte: an integer such as 100, -4 or 0x64
   --float[=V]        a 4-byte IEEE 754 single-precision number
   --short[=V]        a 2-byte value (-32768 to 65535)

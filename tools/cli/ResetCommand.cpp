@@ -20,7 +20,7 @@ constexpr const char *kResetHelp =
 Finds the instrument on PORT (38400 baud, then 9600), checks that it identifies itself as a
 Tamrik or Orvandell instrument, and returns it to its factory defaults.
 
-  PORT                        COM<n> or <n> (1-255), or a device path such as /dev/ttyUSB0
+  PORT                        COM<n> or <n> (1-255), or a device path that stands for one
   --erase-saved=yes|no        also erase saved configurations, scripts and key assignments
   --reset-calibration=yes|no  also reset the laser and TEC user-calibration data of
                               channels 1 to 4 (changes the instrument's performance if it

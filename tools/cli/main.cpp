@@ -1,5 +1,6 @@
 // pelmora-cli: the reset of a bench instrument, and its port list, without a window.
 #include "tools/cli/Commands.h"
+#include "tools/cli/PortsHelp.h"
 #include "tools/cli/SignalExit.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@ namespace pelmora::cli {
 
 namespace {
 
-constexpr const char *kHelp = R"(Usage: pelmora-cli COMMAND [OPTIONS]
+constexpr const char *kCommandsHelp = R"(Usage: pelmora-cli COMMAND [OPTIONS]
 
 Returns a Tamrik or Orvandell laser-diode driver or TEC controller to its factory
 defaults over a serial port, without opening a window.
@@ -23,13 +24,11 @@ Commands:
                             its memory at ADDRESS (a float, a 2-byte value, a byte, or a
                             block read). A write needs --yes.
 
-PORT is COM<n> or <n> (1-255), or a device path such as /dev/ttyUSB0.
 Run 'pelmora-cli COMMAND --help' for the options of a command.
 
-Ports: COM1-32 are /dev/ttyS0-31, COM33-96 /dev/ttyUSB0-63, COM97-160 /dev/ttyACM0-63,
-COM161-176 /dev/ttyAMA0-15, COM177-192 /dev/rfcomm0-15. When PELMORA_DEVICE_DIR is set,
-only its entries named COM<n> count.
+)";
 
+constexpr const char *kExitStatusHelp = R"(
 Exit status: 0 success, 1 the instrument or port failed, 2 wrong usage (nothing was opened).
 )";
 
@@ -57,7 +56,7 @@ int main(int argc, char **argv) {
     const std::string &command = args.front();
     const Arguments rest(args.begin() + 1, args.end());
     if (command == "--help" || command == "-h" || command == "help") {
-        std::cout << kHelp;
+        std::cout << kCommandsHelp << kPortsHelp << kExitStatusHelp;
         return kExitSuccess;
     }
     if (command == "list") {
