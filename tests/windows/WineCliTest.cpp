@@ -1,0 +1,134 @@
+// pelmora-cli.exe under Wine against pelmora-sim, beside the Linux pelmora-cli: for the same
+// instrument and the same command, the wire must carry the same lines at the same rates, and
+// the user must see the same texts and exit status.
+#include "instrument/ResetMessages.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/SimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pelmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProgramResult;
+using test::ScopedEnv;
+using test::SimProcess;
+using Args = std::vector<std::string>;
+
+// What one run of a command left behind.
+struct CommandRun {
+    ProgramResult result;
+    std::vector<std::string> wire; // the simulator's transcript
+};
+
+// The console's line ends are "\r\n"; those of the Linux terminal "\n".
+std::string WithLinuxLineEnds(std::string text) {
+    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at, 1);
+    }
+    return text;
+}
+
+// A port opened again purges its output (PurgeComm with all four flags, as a UART's driver
+// is asked to). A UART has sent a line's last byte long before, but on a pseudo-terminal the
+// simulator may not have read it yet, and Wine's purge throws it away: the line feed after a
+// line that the client answered at once by a rate change may be missing under Wine.
+std::vector<std::string> WithoutLineFeedsBeforeRateChanges(std::vector<std::string> wire) {
+    const auto rate = [](const std::string &record) { return record.substr(0, record.find('\t')); };
+    for (size_t i = 0; i + 1 < wire.size(); ++i) {
+        if (rate(wire[i]) != rate(wire[i + 1]) && wire[i].ends_with("\\r\\n")) {
+            wire[i].resize(wire[i].size() - 2);
+        }
+    }
+    return wire;
+}
+
+class WineCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(PELMORA_WINDOWS_CLI_PATH)) {
+            GTEST_SKIP() << PELMORA_WINDOWS_CLI_PATH << " is not built (scripts/build-windows)";
+        }
+    }
+
+    // The Linux pelmora-cli on COM7 of a simulator of its own.
+    static CommandRun OnLinux(const Args &simArgs, Args command) {
+        SimProcess sim(simArgs, 7);
+        const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
+        command.insert(command.begin() + 1 + (command.front() == "mem"), "COM7");
+        CommandRun run{test::RunCli(command), {}};
+        run.wire = sim.Transcript();
+        return run;
+    }
+
+    // pelmora-cli.exe on COM5 of the Wine prefix, whose link now leads to a simulator of its
+    // own.
+    static CommandRun UnderWine(const Args &simArgs, Args command) {
+        SimProcess sim(simArgs, 7);
+        fs::remove(PELMORA_WINE_COM5_LINK);
+        fs::create_symlink(sim.SlavePath(), PELMORA_WINE_COM5_LINK);
+        command.insert(command.begin() + 1 + (command.front() == "mem"), "COM5");
+        command.insert(command.begin(), {PELMORA_WINE_PREFIX, PELMORA_WINDOWS_CLI_PATH});
+        CommandRun run{test::RunProgram(PELMORA_WINE_RUN, command), {}};
+        run.result.out = WithLinuxLineEnds(run.result.out);
+        run.result.err = WithLinuxLineEnds(run.result.err);
+        run.wire = sim.Transcript();
+        return run;
+    }
+
+    static void ExpectSameRun(const Args &simArgs, const Args &command, int exitStatus,
+                              const std::string &error = {}) {
+        const CommandRun onLinux = OnLinux(simArgs, command);
+        const CommandRun underWine = UnderWine(simArgs, command);
+        const std::string what =
+            ::testing::PrintToString(simArgs) + " " + ::testing::PrintToString(command);
+        EXPECT_EQ(onLinux.result.exitStatus, exitStatus) << what << "\n" << onLinux.result.err;
+        EXPECT_EQ(underWine.result.exitStatus, exitStatus) << what << "\n" << underWine.result.err;
+        EXPECT_EQ(underWine.result.out, onLinux.result.out) << what;
+        EXPECT_EQ(underWine.result.err, onLinux.result.err) << what;
+        EXPECT_EQ(WithoutLineFeedsBeforeRateChanges(underWine.wire),
+                  WithoutLineFeedsBeforeRateChanges(onLinux.wire))
+            << what;
+        EXPECT_FALSE(onLinux.wire.empty()) << what;
+        EXPECT_NE(underWine.result.err.find(error), std::string::npos) << what;
+    }
+};
+
+TEST_F(WineCli, ResetEndsAsOnLinuxOnEveryWayOut) {
+    const Args answers = {"--erase-saved=yes", "--reset-calibration=no"};
+    const struct {
+        Args sim;
+        Args answers;
+        int exitStatus;
+        std::string error = {};
+    } cases[] = {
+        {{}, {"--erase-saved=yes", "--reset-calibration=no"}, 0},
+        {{"--idn", "Orvandell,TEC-8,42,2.0"}, {"--erase-saved=no", "--reset-calibration=yes"}, 0},
+        {{"--baud", "9600"}, answers, 0},
+        {{"--silent"}, answers, 1},
+        {{"--idn", "Acme Corp,PSU-1,7,1.0"}, answers, 1},
+        {{"--chatty", "3"}, answers, 0},
+        // The instrument hangs up after the reset line: the connection is lost.
+        {{"--hangup-after", "5"}, answers, 1, reset_messages::kConnectionLost},
+    };
+    for (const auto &c : cases) {
+        Args command = {"reset"};
+        command.insert(command.end(), c.answers.begin(), c.answers.end());
+        ExpectSameRun(c.sim, command, c.exitStatus, c.error);
+    }
+}
+
+TEST_F(WineCli, MemoryReadAndWriteAsOnLinux) {
+    const Args sim = {"--memory", "100=0000803F"};
+    ExpectSameRun(sim, {"mem", "read", "100", "--float"}, 0);
+    ExpectSameRun(sim, {"mem", "read", "96", "--block=16"}, 0);
+    ExpectSameRun(sim, {"mem", "write", "200", "--short=-2", "--yes"}, 0);
+}
+
+} // namespace
+} // namespace pelmora
