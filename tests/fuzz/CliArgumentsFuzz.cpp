@@ -106,7 +106,6 @@ void CheckMemRequest(const Arguments &args) {
         Require(request.yes && Has(args, "--yes") && request.kind != MemValueKind::Block);
     }
     Require(request.lastFieldZero == Has(args, "--last-field-zero"));
-    Require(request.trace == Has(args, "--trace"));
 }
 
 void CheckResetRequest(const Arguments &args, bool canAsk) {
@@ -122,7 +121,6 @@ void CheckResetRequest(const Arguments &args, bool canAsk) {
             again.resetCalibration == request.resetCalibration);
     Require(request.port >= kFirstPortNumber && request.port <= kLastPortNumber);
     Require(canAsk || (request.eraseSaved && request.resetCalibration));
-    Require(request.trace == Has(args, "--trace"));
 }
 
 } // namespace
