@@ -170,4 +170,13 @@ TEST(SimLineAssembler, AnEndlessLineKeepsItsFirstBytesOnly) {
     EXPECT_EQ(Records(lines), std::vector<std::string>{"38400|" + head + "\r"});
 }
 
+TEST(SimLineAssembler, EndlessLineFeedsAfterALineKeepAsManyAsALine) {
+    LineAssembler lines;
+    EXPECT_EQ(FeedAll(lines, "OK\r" + std::string(100000, '\n'), 38400),
+              std::vector<std::string>{"OK"});
+    lines.CloseAll();
+    EXPECT_EQ(Records(lines),
+              std::vector<std::string>{"38400|OK\r" + std::string(kMaxLineBytes, '\n')});
+}
+
 } // namespace
