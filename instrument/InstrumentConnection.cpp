@@ -9,34 +9,41 @@ bool PassesIdentityRule(const std::string &reply) {
            reply.find("Orvandell") != std::string::npos;
 }
 
-std::string MakeConnectionAttempt(CComPort &port) {
+ConnectionAttempt MakeConnectionAttempt(CComPort &port, int baudRate) {
+    ConnectionAttempt attempt;
+    attempt.baudRate = baudRate;
     Command(port, "\r\n");
     Command(port, "TERMINAL OFF\r\n");
     // Discard what the instrument had to say until it falls silent or sends a blank line.
     for (int reads = 0; reads < kMaxDrainReads; ++reads) {
-        if (port.ReadLine(kDrainReadLimitMs).empty()) {
+        std::string line = port.ReadLine(kDrainReadLimitMs);
+        if (line.empty()) {
             break;
         }
+        attempt.drained.push_back(std::move(line));
     }
-    return Query(port, "*IDN?\r\n");
+    attempt.reply = Query(port, "*IDN?\r\n");
+    return attempt;
 }
 
 ConnectResult ConnectToInstrument(CComPort &port, int portNumber) {
-    port.Close();
-    if (!port.OpenPort(portNumber, kFirstBaudRate)) {
-        return {ConnectStatus::OpenFailed, 0};
+    ConnectResult result;
+    for (const int baudRate : {kFirstBaudRate, kSecondBaudRate}) {
+        port.Close();
+        if (!port.OpenPort(portNumber, baudRate)) {
+            result.status = baudRate == kFirstBaudRate ? ConnectStatus::OpenFailed
+                                                       : ConnectStatus::ReopenFailed;
+            return result;
+        }
+        result.attempts.push_back(MakeConnectionAttempt(port, baudRate));
+        if (PassesIdentityRule(result.attempts.back().reply)) {
+            result.status = ConnectStatus::Connected;
+            result.baudRate = baudRate;
+            return result;
+        }
     }
-    if (PassesIdentityRule(MakeConnectionAttempt(port))) {
-        return {ConnectStatus::Connected, kFirstBaudRate};
-    }
-    port.Close();
-    if (!port.OpenPort(portNumber, kSecondBaudRate)) {
-        return {ConnectStatus::ReopenFailed, 0};
-    }
-    if (PassesIdentityRule(MakeConnectionAttempt(port))) {
-        return {ConnectStatus::Connected, kSecondBaudRate};
-    }
-    return {ConnectStatus::NotFound, 0};
+    result.status = ConnectStatus::NotFound;
+    return result;
 }
 
 } // namespace pelmora

@@ -60,12 +60,17 @@ bool RunResetPhase(CComPort &port, ResetUser &user) {
 
 } // namespace
 
-ResetOutcome RunResetProcedure(CComPort &port, int portNumber, ResetUser &user) {
+ResetOutcome RunResetProcedure(CComPort &port, int portNumber, ResetUser &user,
+                               ConnectResult *connection) {
     user.BeginBusy();
     if (portNumber == 0) {
         return Finish(user, ResetOutcome::NoPortSelected, msg::kSelectPort);
     }
-    switch (ConnectToInstrument(port, portNumber).status) {
+    const ConnectResult connected = ConnectToInstrument(port, portNumber);
+    if (connection != nullptr) {
+        *connection = connected;
+    }
+    switch (connected.status) {
     case ConnectStatus::OpenFailed:
         return Finish(user, ResetOutcome::OpenFailed, msg::kOpenFailed);
     case ConnectStatus::ReopenFailed:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "instrument/InstrumentConnection.h"
 #include "instrument/ResetUser.h"
 #include "serial/ComPort.h"
 
@@ -18,6 +19,9 @@ enum class ResetOutcome {
 // Finds the instrument on the port (0: none chosen), sends the general reset, asks whether to
 // erase saved configurations and whether to reset the user calibration, sends what the user
 // agreed to, and reports. Every way out leaves the port closed and the busy indication ended.
-ResetOutcome RunResetProcedure(CComPort &port, int portNumber, ResetUser &user);
+// `connection`, when given, receives what the connection phase heard at each rate; it changes
+// nothing that is sent or shown.
+ResetOutcome RunResetProcedure(CComPort &port, int portNumber, ResetUser &user,
+                               ConnectResult *connection = nullptr);
 
 } // namespace pelmora

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -116,11 +117,43 @@ TEST_F(CliAgainstSilentInstrument, InstrumentNotFoundExitsWith1) {
     const auto result = RunCli({"reset", "COM7", "--erase-saved=no", "--reset-calibration=no"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, std::string(msg::kNotFound) + "\n");
+    EXPECT_TRUE(result.err.starts_with(std::string(msg::kNotFound) + "\n")) << result.err;
+}
+
+TEST(Cli, VersionOfEachProgram) {
+    const auto cli = RunCli({"--version"});
+    EXPECT_EQ(cli.exitStatus, 0);
+    EXPECT_EQ(cli.out, "pelmora-cli 1.1.0.1\n");
+    const auto sim = test::RunSim({"--version"});
+    EXPECT_EQ(sim.exitStatus, 0);
+    EXPECT_EQ(sim.out, "pelmora-sim 1.1.0.1\n");
+}
+
+TEST(Cli, ListWithNoPortSaysSoAndSucceeds) {
+    std::string dir = ::testing::TempDir() + "pelmora-cli-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    const std::string missing = dir + "/missing";
+    const struct {
+        std::string deviceDir;
+        std::string err;
+    } cases[] = {
+        {dir, "No serial ports found.\n"},
+        {missing, "No serial ports found.\nPELMORA_DEVICE_DIR is " + missing +
+                      ", a folder that does not exist.\n"},
+    };
+    for (const auto &c : cases) {
+        ScopedEnv deviceDir("PELMORA_DEVICE_DIR", c.deviceDir);
+        const auto result = RunCli({"list"});
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+    }
+    std::filesystem::remove(dir);
 }
 
 TEST(Cli, HelpExplainsTheCommands) {
-    for (const Args &args : {Args{"--help"}, Args{"reset", "--help"}, Args{"list", "--help"}}) {
+    for (const Args &args : {Args{"--help"}, Args{"reset", "--help"}, Args{"list", "--help"},
+                             Args{"identify", "--help"}}) {
         const auto result = RunCli(args);
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_NE(result.out.find("Usage: pelmora-cli"), std::string::npos);

@@ -91,7 +91,9 @@ Lines WithoutRates(Lines records) {
     return records;
 }
 
-void PrintTo(const ResetCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ResetCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class ResetAgainstSimulator : public ::testing::TestWithParam<ResetCase> {};
 
@@ -233,6 +235,21 @@ TEST(ResetProcedure, EveryClickStartsAgainAt38400) {
     const Lines wire = sim.Transcript();
     ASSERT_EQ(wire.size(), 16u);
     EXPECT_EQ(wire[8], "38400\t\\r\\n");
+}
+
+TEST(ResetProcedure, ReportsWhatTheConnectionPhaseHeardAtEachRate) {
+    SimProcess sim({"--baud", "9600", "--chatty", "2"});
+    ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
+    CComPort port;
+    ScriptedUser user;
+    ConnectResult heard;
+    ASSERT_EQ(RunResetProcedure(port, sim.Port(), user, &heard), ResetOutcome::Success);
+    EXPECT_EQ(heard.baudRate, 9600);
+    ASSERT_EQ(heard.attempts.size(), 2u);
+    EXPECT_EQ(heard.attempts[0].baudRate, 38400);
+    EXPECT_EQ(heard.attempts[1].baudRate, 9600);
+    EXPECT_EQ(heard.attempts[1].drained, (Lines{"STATUS 1", "STATUS 2"}));
+    EXPECT_EQ(heard.attempts[1].reply, "Tamrik Instruments,TLD-4020,SIM0001,1.1.0");
 }
 
 TEST(IdentityRule, AcceptsEitherMakerAnywhereCaseSensitive) {

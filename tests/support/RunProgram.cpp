@@ -65,4 +65,8 @@ ProgramResult RunCli(const std::vector<std::string> &args) {
     return RunProgram(CliPath(), args);
 }
 
+ProgramResult RunSim(const std::vector<std::string> &args) {
+    return RunProgram(PELMORA_SIM_PATH, args);
+}
+
 } // namespace pelmora::test

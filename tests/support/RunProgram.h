@@ -20,5 +20,7 @@ const char *CliPath();
 
 // Runs the built pelmora-cli.
 ProgramResult RunCli(const std::vector<std::string> &args);
+// Runs the built pelmora-sim.
+ProgramResult RunSim(const std::vector<std::string> &args);
 
 } // namespace pelmora::test

@@ -14,6 +14,7 @@ using Arguments = std::vector<std::string>;
 
 // Each command takes the arguments after its own name and returns the exit status.
 int RunListCommand(const Arguments &args);
+int RunIdentifyCommand(const Arguments &args);
 int RunResetCommand(const Arguments &args);
 int RunMemCommand(const Arguments &args);
 

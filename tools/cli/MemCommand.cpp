@@ -2,13 +2,16 @@
 
 #include "instrument/InstrumentConnection.h"
 #include "instrument/MemoryAccess.h"
-#include "instrument/ResetMessages.h"
 #include "serial/ComPort.h"
 #include "serial/PortNames.h"
+#include "tools/cli/ConnectReport.h"
+#include "tools/cli/JsonOutput.h"
 #include "tools/cli/MemOutput.h"
 #include "tools/cli/MemRequest.h"
+#include "tools/cli/TraceWriter.h"
 
 #include <iostream>
+#include <optional>
 #include <vector>
 
 namespace pelmora::cli {
@@ -31,93 +34,116 @@ instrument. Values lie in its memory least significant byte first.
   --block=N          read N bytes (1 to 65536), 64 to a command, shown as a hex dump
   --last-field-zero  send 0 instead of 1 in the last field of every command
   --yes              go ahead with a write: it changes the instrument's memory
-  --trace            show every line sent and received on standard error
+  --json             print one JSON object instead, the value(s) read or written in
+                     "values" (see 'pelmora-cli --help')
+  --trace            show every line sent and received on standard error, with the time
+                     in ms
+  --trace=FILE       write that trace to FILE instead
 
 A read prints the value and its bits ("1 (0x3F800000)"); a write prints what it wrote.
+When no instrument answers, standard error says what was heard at each rate.
 Exit status: 0 done, 1 port or instrument failed or no valid answer to a read, 2 wrong
 usage (nothing was opened; also a write without --yes).
 )help";
 
-// Finds the instrument as the reset does; false after saying why it could not.
-bool Connect(CComPort &port, int portNumber) {
-    const ConnectResult connected = ConnectToInstrument(port, portNumber);
-    switch (connected.status) {
-    case ConnectStatus::Connected:
-        return true;
-    case ConnectStatus::OpenFailed:
-    case ConnectStatus::ReopenFailed:
-        std::cerr << DescribeOpenError(port.LastOpenError(), port.LastDevicePath()) << '\n';
-        return false;
-    case ConnectStatus::NotFound:
-        std::cerr << "pelmora-cli: " << reset_messages::kNotFound << '\n';
-        return false;
+// What a read or a write did: the text for a person, and the values for --json.
+struct MemResult {
+    std::string text;
+    Json values;
+};
+
+std::string KindName(MemValueKind kind) {
+    switch (kind) {
+    case MemValueKind::Float:
+        return "float";
+    case MemValueKind::Short:
+        return "short";
+    case MemValueKind::Byte:
+        return "byte";
+    case MemValueKind::Block:
+        return "block";
     }
-    return false;
+    return {};
 }
 
-// Reads and prints; false when no valid answer came.
-bool Read(CComPort &port, const MemRequest &r) {
+// Reads; nothing when no valid answer came.
+std::optional<MemResult> Read(CComPort &port, const MemRequest &r) {
     switch (r.kind) {
     case MemValueKind::Float: {
         float value = 0;
-        const bool ok = MemReadFloat(port, r.address, r.lastFieldZero, value);
-        if (ok) {
-            std::cout << DescribeFloat(value) << '\n';
+        if (!MemReadFloat(port, r.address, r.lastFieldZero, value)) {
+            return std::nullopt;
         }
-        return ok;
+        return MemResult{DescribeFloat(value) + "\n", Json::array({FloatJson(value)})};
     }
     case MemValueKind::Short: {
         short value = 0;
-        const bool ok = MemReadShort(port, r.address, r.lastFieldZero, value);
-        if (ok) {
-            std::cout << DescribeShort(value) << '\n';
+        if (!MemReadShort(port, r.address, r.lastFieldZero, value)) {
+            return std::nullopt;
         }
-        return ok;
+        return MemResult{DescribeShort(value) + "\n", Json::array({value})};
     }
     case MemValueKind::Byte: {
         unsigned char value = 0;
-        const bool ok = MemReadByte(port, r.address, r.lastFieldZero, value);
-        if (ok) {
-            std::cout << DescribeByte(value) << '\n';
+        if (!MemReadByte(port, r.address, r.lastFieldZero, value)) {
+            return std::nullopt;
         }
-        return ok;
+        return MemResult{DescribeByte(value) + "\n", Json::array({value})};
     }
     case MemValueKind::Block: {
         std::vector<unsigned char> bytes(static_cast<size_t>(r.blockLength));
-        const bool ok = MemReadBlock(port, r.address, r.lastFieldZero, bytes.data(), r.blockLength);
-        if (ok) {
-            std::cout << HexDump(r.address, bytes.data(), r.blockLength);
+        if (!MemReadBlock(port, r.address, r.lastFieldZero, bytes.data(), r.blockLength)) {
+            return std::nullopt;
         }
-        return ok;
+        Json values = Json::array();
+        for (const unsigned char byte : bytes) {
+            values.push_back(byte);
+        }
+        return MemResult{HexDump(r.address, bytes.data(), r.blockLength), std::move(values)};
     }
     }
-    return false;
+    return std::nullopt;
 }
 
-// Writes and says what was written; false when the port was lost on the way.
-bool Write(CComPort &port, const MemRequest &r) {
+// Writes; nothing when the port was lost on the way.
+std::optional<MemResult> Write(CComPort &port, const MemRequest &r) {
     bool ok = false;
     std::string written;
+    Json value;
     switch (r.kind) {
     case MemValueKind::Float:
         ok = MemWriteFloat(port, r.address, r.lastFieldZero, r.floatValue);
         written = DescribeFloat(r.floatValue);
+        value = FloatJson(r.floatValue);
         break;
     case MemValueKind::Short:
         ok = MemWriteShort(port, r.address, r.lastFieldZero, r.shortValue);
         written = DescribeShort(r.shortValue);
+        value = r.shortValue;
         break;
     case MemValueKind::Byte:
         ok = MemWriteByte(port, r.address, r.lastFieldZero, r.byteValue);
         written = DescribeByte(r.byteValue);
+        value = r.byteValue;
         break;
     case MemValueKind::Block:
         break; // refused when the arguments were read
     }
-    if (ok) {
-        std::cout << "Wrote " << written << " at " << r.address << ".\n";
+    if (!ok) {
+        return std::nullopt;
     }
-    return ok;
+    return MemResult{"Wrote " + written + " at " + std::to_string(r.address) + ".\n",
+                     Json::array({value})};
+}
+
+std::string Outcome(const MemRequest &request, const ConnectResult &connected, bool done) {
+    if (connected.status != ConnectStatus::Connected) {
+        return ConnectionOutcome(connected.status);
+    }
+    if (request.write) {
+        return done ? "written" : "connection-lost";
+    }
+    return done ? "read" : "no-valid-answer";
 }
 
 } // namespace
@@ -132,18 +158,36 @@ int RunMemCommand(const Arguments &args) {
             ParseMemRequest(args, PortNames::FromEnvironment(), request)) {
         return UsageError(*problem);
     }
+    TraceWriter trace;
     CComPort port;
-    port.m_bTrace = request.trace;
-    if (!Connect(port, request.port)) {
-        return kExitFailure;
+    if (const std::optional<std::string> problem = trace.Attach(port, request.output.trace)) {
+        return UsageError(*problem);
     }
-    if (request.write ? Write(port, request) : Read(port, request)) {
-        return kExitSuccess;
+    const ConnectResult connected = ConnectToInstrument(port, request.port);
+    std::optional<MemResult> result;
+    if (connected.status == ConnectStatus::Connected) {
+        result = request.write ? Write(port, request) : Read(port, request);
+        if (!result) {
+            std::cerr << (request.write ? "pelmora-cli: the connection to the instrument was lost "
+                                          "during the write; it may be incomplete\n"
+                                        : "pelmora-cli: the instrument gave no valid answer to "
+                                          "the read\n");
+        }
+    } else {
+        ReportNotConnected(port, connected);
     }
-    std::cerr << (request.write ? "pelmora-cli: the connection to the instrument was lost during "
-                                  "the write; it may be incomplete\n"
-                                : "pelmora-cli: the instrument gave no valid answer to the read\n");
-    return kExitFailure;
+    if (request.output.json) {
+        Json object = PortJson(request.port);
+        AddConnection(object, port, connected);
+        object["outcome"] = Outcome(request, connected, result.has_value());
+        object["address"] = request.address;
+        object["type"] = KindName(request.kind);
+        object["values"] = result ? result->values : Json::array();
+        PrintJson(object);
+    } else if (result) {
+        std::cout << result->text;
+    }
+    return result ? kExitSuccess : kExitFailure;
 }
 
 } // namespace pelmora::cli

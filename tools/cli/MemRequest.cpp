@@ -154,9 +154,7 @@ std::optional<std::string> ParseMemRequest(const Arguments &args, const PortName
             request.lastFieldZero = true;
         } else if (*arg == "--yes") {
             request.yes = true;
-        } else if (*arg == "--trace") {
-            request.trace = true;
-        } else {
+        } else if (!TakeOutputOption(*arg, request.output)) {
             return "unknown option '" + *arg + "'";
         }
     }
@@ -165,8 +163,7 @@ std::optional<std::string> ParseMemRequest(const Arguments &args, const PortName
     }
     const std::optional<int> number = ParsePortArgument(positional[0], names);
     if (!number) {
-        return "'" + positional[0] +
-               "' is not a port: use COM1-COM255, 1-255 or a device path that stands for one";
+        return NotAPortProblem(positional[0]);
     }
     request.port = *number;
     long long address = 0;

@@ -2,6 +2,7 @@
 
 #include "serial/PortNames.h"
 #include "tools/cli/Commands.h"
+#include "tools/cli/OutputOptions.h"
 
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@ struct MemRequest {
     unsigned char byteValue = 0;
     bool lastFieldZero = false;
     bool yes = false;
-    bool trace = false;
+    OutputOptions output;
 };
 
 inline constexpr int kMaxBlockLength = 65536;

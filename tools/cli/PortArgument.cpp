@@ -33,4 +33,9 @@ std::optional<int> ParsePortArgument(const std::string &text, const PortNames &n
     return ParsePortNumber(hasComPrefix ? text.substr(3) : text);
 }
 
+std::string NotAPortProblem(const std::string &text) {
+    return "'" + text +
+           "' is not a port: use COM1-COM255, 1-255 or a device path that stands for one";
+}
+
 } // namespace pelmora::cli

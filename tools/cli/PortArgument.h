@@ -11,4 +11,7 @@ namespace pelmora::cli {
 // to 255, or a device path that stands for a port number.
 std::optional<int> ParsePortArgument(const std::string &text, const PortNames &names);
 
+// What is wrong with a port argument that ParsePortArgument refused.
+std::string NotAPortProblem(const std::string &text);
+
 } // namespace pelmora::cli

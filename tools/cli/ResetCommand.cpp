@@ -3,9 +3,12 @@
 #include "instrument/ResetProcedure.h"
 #include "serial/ComPort.h"
 #include "serial/PortNames.h"
+#include "tools/cli/ConnectReport.h"
 #include "tools/cli/InputTerminal.h"
+#include "tools/cli/JsonOutput.h"
 #include "tools/cli/ResetRequest.h"
 #include "tools/cli/TerminalResetUser.h"
+#include "tools/cli/TraceWriter.h"
 
 #include <iostream>
 #include <optional>
@@ -15,7 +18,8 @@ namespace pelmora::cli {
 namespace {
 
 constexpr const char *kResetHelp =
-    R"(Usage: pelmora-cli reset PORT --erase-saved=yes|no --reset-calibration=yes|no [--trace]
+    R"(Usage: pelmora-cli reset PORT --erase-saved=yes|no --reset-calibration=yes|no [--json]
+                        [--trace[=FILE]]
 
 Finds the instrument on PORT (38400 baud, then 9600), checks that it identifies itself as a
 Tamrik or Orvandell instrument, and returns it to its factory defaults.
@@ -25,11 +29,35 @@ Tamrik or Orvandell instrument, and returns it to its factory defaults.
   --reset-calibration=yes|no  also reset the laser and TEC user-calibration data of
                               channels 1 to 4 (changes the instrument's performance if it
                               was re-calibrated with them)
-  --trace                     show every line sent and received on standard error
+  --json                      print one JSON object on standard output instead of the
+                              final message (see 'pelmora-cli --help'); needs both answers
+  --trace                     show every line sent and received on standard error, with
+                              the time in ms
+  --trace=FILE                write that trace to FILE instead
 
 An answer that is not given is asked on the terminal; without a terminal the command
-refuses to start. Exit status: 0 reset done, 1 port or instrument failed, 2 wrong usage.
+refuses to start. When no instrument answers, standard error says what was heard at each
+rate. Exit status: 0 reset done, 1 port or instrument failed, 2 wrong usage (nothing was
+opened).
 )";
+
+std::string OutcomeName(ResetOutcome outcome) {
+    switch (outcome) {
+    case ResetOutcome::Success:
+        return "reset";
+    case ResetOutcome::NoPortSelected:
+        return "no-port";
+    case ResetOutcome::OpenFailed:
+        return "open-failed";
+    case ResetOutcome::ReopenFailed:
+        return "reopen-failed";
+    case ResetOutcome::InstrumentNotFound:
+        return "not-found";
+    case ResetOutcome::ConnectionLost:
+        return "connection-lost";
+    }
+    return {};
+}
 
 } // namespace
 
@@ -43,12 +71,27 @@ int RunResetCommand(const Arguments &args) {
             ParseResetRequest(args, PortNames::FromEnvironment(), InputIsTerminal(), request)) {
         return UsageError(*problem);
     }
+    TraceWriter trace;
     CComPort port;
-    port.m_bTrace = request.trace;
-    TerminalResetUser user(request.eraseSaved, request.resetCalibration);
-    const ResetOutcome outcome = RunResetProcedure(port, request.port, user);
-    if (outcome == ResetOutcome::OpenFailed || outcome == ResetOutcome::ReopenFailed) {
+    if (const std::optional<std::string> problem = trace.Attach(port, request.output.trace)) {
+        return UsageError(*problem);
+    }
+    TerminalResetUser user(request.eraseSaved, request.resetCalibration, !request.output.json);
+    ConnectResult connection;
+    const ResetOutcome outcome = RunResetProcedure(port, request.port, user, &connection);
+    if (outcome == ResetOutcome::InstrumentNotFound) {
+        PrintHeard(connection);
+    } else if (outcome == ResetOutcome::OpenFailed || outcome == ResetOutcome::ReopenFailed) {
         std::cerr << DescribeOpenError(port.LastOpenError(), port.LastDevicePath()) << '\n';
+    }
+    if (request.output.json) {
+        Json object = PortJson(request.port);
+        AddConnection(object, port, connection);
+        object["outcome"] = OutcomeName(outcome);
+        object["message"] = user.LastMessage();
+        object["erase_saved"] = *request.eraseSaved;
+        object["reset_calibration"] = *request.resetCalibration;
+        PrintJson(object);
     }
     return outcome == ResetOutcome::Success ? kExitSuccess : kExitFailure;
 }

@@ -21,6 +21,9 @@ std::optional<std::string> ParseResetRequest(const Arguments &args, const PortNa
                                              bool canAsk, ResetRequest &request) {
     std::optional<std::string> port;
     for (const std::string &arg : args) {
+        if (TakeOutputOption(arg, request.output)) {
+            continue;
+        }
         const auto eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
         const std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
@@ -32,8 +35,6 @@ std::optional<std::string> ParseResetRequest(const Arguments &args, const PortNa
             if (!ParseAnswer(value, request.resetCalibration)) {
                 return "--reset-calibration takes yes or no";
             }
-        } else if (arg == "--trace") {
-            request.trace = true;
         } else if (arg.starts_with("-")) {
             return "unknown option '" + arg + "'";
         } else if (port) {
@@ -47,11 +48,14 @@ std::optional<std::string> ParseResetRequest(const Arguments &args, const PortNa
     }
     const std::optional<int> number = ParsePortArgument(*port, names);
     if (!number) {
-        return "'" + *port +
-               "' is not a port: use COM1-COM255, 1-255 or a device path that stands for one";
+        return NotAPortProblem(*port);
     }
     request.port = *number;
-    if ((!request.eraseSaved || !request.resetCalibration) && !canAsk) {
+    const bool answersGiven = request.eraseSaved && request.resetCalibration;
+    if (!answersGiven && request.output.json) {
+        return "with --json give --erase-saved and --reset-calibration: no question is asked";
+    }
+    if (!answersGiven && !canAsk) {
         return "give --erase-saved and --reset-calibration: there is no terminal to ask on";
     }
     return std::nullopt;

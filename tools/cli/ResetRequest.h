@@ -2,6 +2,7 @@
 
 #include "serial/PortNames.h"
 #include "tools/cli/Commands.h"
+#include "tools/cli/OutputOptions.h"
 
 #include <optional>
 #include <string>
@@ -14,13 +15,13 @@ struct ResetRequest {
     int port = 0;
     std::optional<bool> eraseSaved;
     std::optional<bool> resetCalibration;
-    bool trace = false;
+    OutputOptions output;
 };
 
 // Reads the arguments after "reset"; `names` says which device paths stand for ports, and
-// `canAsk` whether a missing answer can be asked on a terminal. On wrong usage returns what
-// is wrong, and the request is not to be run. Does no I/O beyond looking up a device path
-// given as the port.
+// `canAsk` whether a missing answer can be asked on a terminal (never with --json). On wrong usage
+// returns what is wrong, and the request is not to be run. Does no I/O beyond looking up a device
+// path given as the port.
 std::optional<std::string> ParseResetRequest(const Arguments &args, const PortNames &names,
                                              bool canAsk, ResetRequest &request);
 

@@ -8,13 +8,17 @@
 namespace pelmora::cli {
 
 TerminalResetUser::TerminalResetUser(std::optional<bool> eraseSaved,
-                                     std::optional<bool> resetCalibration)
-    : m_answers{eraseSaved, resetCalibration} {}
+                                     std::optional<bool> resetCalibration, bool successToStdout)
+    : m_answers{eraseSaved, resetCalibration}, m_successToStdout(successToStdout) {}
 
 void TerminalResetUser::ShowMessage(const std::string &text) {
+    m_lastMessage = text;
     // The one good ending goes to standard output, every failure to standard error.
-    std::ostream &out = text == reset_messages::kSuccess ? std::cout : std::cerr;
-    out << text << std::endl;
+    if (text != reset_messages::kSuccess) {
+        std::cerr << text << std::endl;
+    } else if (m_successToStdout) {
+        std::cout << text << std::endl;
+    }
 }
 
 bool TerminalResetUser::AskYesNo(const std::string &question) {

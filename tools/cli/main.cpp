@@ -1,4 +1,5 @@
 // pelmora-cli: the reset of a bench instrument, and its port list, without a window.
+#include "generated/Version.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/PortsHelp.h"
 #include "tools/cli/SignalExit.h"
@@ -16,7 +17,9 @@ Returns a Tamrik or Orvandell laser-diode driver or TEC controller to its factor
 defaults over a serial port, without opening a window.
 
 Commands:
-  list                      List the serial ports present: COM number, device, description.
+  list [--json]             List the serial ports present: COM number, device, description.
+  identify PORT [OPTIONS]   Find the instrument on PORT (38400 baud, then 9600) and print the
+                            rate and its identity; sends nothing that resets or writes.
   reset PORT [OPTIONS]      Find the instrument on PORT (38400 baud, then 9600), check its
                             identity, and reset it to factory defaults.
   mem read|write PORT ADDRESS [OPTIONS]
@@ -24,11 +27,27 @@ Commands:
                             its memory at ADDRESS (a float, a 2-byte value, a byte, or a
                             block read). A write needs --yes.
 
-Run 'pelmora-cli COMMAND --help' for the options of a command.
+Run 'pelmora-cli COMMAND --help' for the options of a command, and
+'pelmora-cli --version' for the version.
+
+Options of identify, reset and mem:
+  --json          print one JSON object on standard output, on one line, for scripts
+  --trace         show every line sent and received on standard error, each with the time
+                  in milliseconds since the start
+  --trace=FILE    write that trace to FILE instead
+
+The JSON object holds "port" (COM<n>), "device", "description", "rate" (the baud rate the
+instrument answered at, or null), "identity" (its answer to *IDN?, or null), "outcome"
+(such as "identified", "reset", "read", "not-found", "open-failed"), "heard" (what each rate
+gave back) and, for mem, "values". The exit status is the same as without --json.
 
 )";
 
 constexpr const char *kExitStatusHelp = R"(
+When no instrument answers, the lines after the message on standard error say what was
+heard at each rate: nothing, bytes that are not text (a wrong baud rate), or the identity
+of a device that is not a Tamrik or Orvandell instrument.
+
 Exit status: 0 success, 1 the instrument or port failed, 2 wrong usage (nothing was opened).
 )";
 
@@ -59,8 +78,15 @@ int main(int argc, char **argv) {
         std::cout << kCommandsHelp << kPortsHelp << kExitStatusHelp;
         return kExitSuccess;
     }
+    if (command == "--version") {
+        std::cout << "pelmora-cli " << pelmora::kVersion << '\n';
+        return kExitSuccess;
+    }
     if (command == "list") {
         return RunListCommand(rest);
+    }
+    if (command == "identify") {
+        return RunIdentifyCommand(rest);
     }
     if (command == "reset") {
         return RunResetCommand(rest);

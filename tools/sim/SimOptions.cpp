@@ -53,6 +53,7 @@ const char *SimUsage() {
            "[--lower-case-hex]\n"
            "                   [--read-reply TEXT] [--skip-read-reply K]...\n"
            "                   [--wrong-read-length K:DELTA]...\n"
+           "       pelmora-sim --help | --version\n"
            "Plays the instrument on a pseudo-terminal linked as DIR/COM<N> (N 1..255, default 1).\n"
            "  --baud RATE         the instrument's own rate (default 38400)\n"
            "  --idn TEXT          reply to *IDN?\n"
@@ -87,6 +88,10 @@ ParsedOptions ParseSimOptions(int argc, const char *const argv[]) {
         const std::string_view arg = argv[i];
         if (arg == "--help") {
             result.action = ParsedOptions::Action::Help;
+            return result;
+        }
+        if (arg == "--version") {
+            result.action = ParsedOptions::Action::Version;
             return result;
         }
         if (arg == "--silent") {

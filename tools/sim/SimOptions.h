@@ -22,7 +22,7 @@ struct SimOptions {
 
 // The outcome of reading the command line.
 struct ParsedOptions {
-    enum class Action { Run, Help, BadUsage };
+    enum class Action { Run, Help, Version, BadUsage };
     Action action = Action::Run;
     SimOptions options;
     std::string error; // for BadUsage

@@ -1,4 +1,5 @@
 // pelmora-sim: the instrument on a pseudo-terminal, for the demo and the tests.
+#include "generated/Version.h"
 #include "tools/sim/DeviceLink.h"
 #include "tools/sim/PtyPort.h"
 #include "tools/sim/SimOptions.h"
@@ -37,6 +38,10 @@ int main(int argc, char **argv) {
     const ParsedOptions parsed = ParseSimOptions(argc, argv);
     if (parsed.action == ParsedOptions::Action::Help) {
         std::fputs(SimUsage(), stdout);
+        return 0;
+    }
+    if (parsed.action == ParsedOptions::Action::Version) {
+        std::printf("pelmora-sim %s\n", pelmora::kVersion);
         return 0;
     }
     if (parsed.action == ParsedOptions::Action::BadUsage) {

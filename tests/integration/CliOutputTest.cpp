@@ -1,0 +1,130 @@
+// pelmora-cli's output for scripts (--json) and for a person following the line (--trace).
+#include "instrument/ResetMessages.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/SimProcess.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pelmora {
+namespace {
+
+using nlohmann::json;
+using test::RunCli;
+using test::ScopedEnv;
+using test::SimProcess;
+using Args = std::vector<std::string>;
+
+const std::string kIdentity = "Tamrik Instruments,TLD-4020,SIM0001,1.1.0";
+
+class CliOutput : public ::testing::Test {
+protected:
+    explicit CliOutput(Args simArgs = {"--memory", "100=0000C03F"})
+        : m_sim(std::move(simArgs)), m_deviceDir("PELMORA_DEVICE_DIR", m_sim.DeviceDir()) {}
+
+    // Runs the command and parses its standard output, which must be one JSON object alone.
+    json RunForJson(const Args &args, int exitStatus = 0) {
+        const auto result = RunCli(args);
+        EXPECT_EQ(result.exitStatus, exitStatus) << result.err;
+        EXPECT_TRUE(result.out.ends_with("}\n")) << result.out;
+        json parsed = json::parse(result.out, nullptr, false);
+        EXPECT_TRUE(parsed.is_object()) << result.out;
+        return parsed;
+    }
+
+    SimProcess m_sim;
+    ScopedEnv m_deviceDir;
+};
+
+TEST_F(CliOutput, JsonOfEachCommandParses) {
+    const json list = RunForJson({"list", "--json"});
+    EXPECT_EQ(list["outcome"], "listed");
+    ASSERT_EQ(list["ports"].size(), 1u);
+    EXPECT_EQ(list["ports"][0]["port"], "COM7");
+    EXPECT_EQ(list["ports"][0]["device"], m_sim.LinkPath());
+    EXPECT_TRUE(list["ports"][0]["description"].is_string());
+
+    const json identify = RunForJson({"identify", "COM7", "--json"});
+    EXPECT_EQ(identify["port"], "COM7");
+    EXPECT_EQ(identify["device"], m_sim.LinkPath());
+    EXPECT_EQ(identify["rate"], 38400);
+    EXPECT_EQ(identify["identity"], kIdentity);
+    EXPECT_EQ(identify["outcome"], "identified");
+    EXPECT_EQ(identify["heard"], json::parse(R"([{"rate": 38400, "heard": "identity",
+        "reply": "Tamrik Instruments,TLD-4020,SIM0001,1.1.0", "drained": []}])"));
+
+    const json reset =
+        RunForJson({"reset", "COM7", "--json", "--erase-saved=yes", "--reset-calibration=no"});
+    EXPECT_EQ(reset["outcome"], "reset");
+    EXPECT_EQ(reset["message"], reset_messages::kSuccess);
+    EXPECT_EQ(reset["identity"], kIdentity);
+    EXPECT_EQ(reset["erase_saved"], true);
+
+    const json read = RunForJson({"mem", "read", "COM7", "100", "--float", "--json"});
+    EXPECT_EQ(read["outcome"], "read");
+    EXPECT_EQ(read["address"], 100);
+    EXPECT_EQ(read["values"], json::array({1.5}));
+    const json block = RunForJson({"mem", "read", "COM7", "100", "--block=5", "--json"});
+    EXPECT_EQ(block["values"], json::array({0x00, 0x00, 0xC0, 0x3F, 104}));
+}
+
+TEST_F(CliOutput, ResetWithJsonNeedsBothAnswers) {
+    const auto result = RunCli({"reset", "COM7", "--json", "--erase-saved=no"});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(m_sim.Transcript().empty());
+}
+
+// Each trace line: the milliseconds since the start, then the event, ended by a line feed.
+TEST_F(CliOutput, TraceLinesCarryTheTimeToStandardErrorOrAFile) {
+    const std::regex traceLine(R"( *\d+ ms  (.* opened\.|COM port closed\.|Send: .*|Receive: .*))");
+    const auto expectTrace = [&traceLine](const std::string &trace) {
+        EXPECT_EQ(trace.find('\r'), std::string::npos);
+        std::istringstream lines(trace);
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_TRUE(std::regex_match(line, traceLine)) << line;
+        }
+        EXPECT_GE(count, 6);
+        EXPECT_NE(trace.find("Send: *IDN?\\r\\n\n"), std::string::npos);
+        EXPECT_NE(trace.find("Receive: " + kIdentity + "\n"), std::string::npos);
+    };
+    const auto toStderr = RunCli({"identify", "COM7", "--trace"});
+    EXPECT_EQ(toStderr.exitStatus, 0);
+    expectTrace(toStderr.err);
+
+    const std::string file = m_sim.DeviceDir() + "/trace.txt";
+    const auto toFile = RunCli({"identify", "COM7", "--trace=" + file});
+    EXPECT_EQ(toFile.exitStatus, 0);
+    EXPECT_EQ(toFile.err, "");
+    std::ifstream in(file);
+    expectTrace(std::string(std::istreambuf_iterator<char>(in), {}));
+
+    const auto noFile = RunCli({"identify", "COM7", "--trace=" + m_sim.DeviceDir() + "/no/t"});
+    EXPECT_EQ(noFile.exitStatus, 2);
+    EXPECT_NE(noFile.err.find("cannot write the trace"), std::string::npos);
+}
+
+class CliOutputSilent : public CliOutput {
+protected:
+    CliOutputSilent() : CliOutput({"--silent"}) {}
+};
+
+TEST_F(CliOutputSilent, JsonOfAnInstrumentNotFound) {
+    const json identify = RunForJson({"identify", "COM7", "--json"}, 1);
+    EXPECT_EQ(identify["outcome"], "not-found");
+    EXPECT_TRUE(identify["rate"].is_null());
+    EXPECT_TRUE(identify["identity"].is_null());
+    ASSERT_EQ(identify["heard"].size(), 2u);
+    EXPECT_EQ(identify["heard"][1]["rate"], 9600);
+    EXPECT_EQ(identify["heard"][1]["heard"], "nothing");
+}
+
+} // namespace
+} // namespace pelmora

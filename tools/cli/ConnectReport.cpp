@@ -1,0 +1,94 @@
+#include "tools/cli/ConnectReport.h"
+
+#include "instrument/ResetMessages.h"
+#include "serial/TraceText.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace pelmora::cli {
+
+namespace {
+
+// Enough of an instrument's bytes to recognise them; the rest is left out.
+constexpr size_t kShownBytes = 120;
+
+bool IsText(const std::string &line) {
+    return std::all_of(line.begin(), line.end(),
+                       [](char c) { return c == '\t' || (c >= 0x20 && c < 0x7f); });
+}
+
+// The bytes escaped, at most kShownBytes of them, with "..." when some were left out.
+std::string Shown(const std::string &bytes) {
+    const std::string shown = EscapeForTrace(std::string_view(bytes).substr(0, kShownBytes));
+    return bytes.size() > kShownBytes ? shown + "..." : shown;
+}
+
+// Everything the attempt received, its lines run together.
+std::string AllHeard(const ConnectionAttempt &attempt) {
+    std::string all;
+    for (const std::string &line : attempt.drained) {
+        all += line;
+    }
+    return all + attempt.reply;
+}
+
+} // namespace
+
+HeardKind ClassifyHeard(const ConnectionAttempt &attempt) {
+    if (!attempt.reply.empty()) {
+        return IsText(attempt.reply) ? HeardKind::Identity : HeardKind::NotText;
+    }
+    if (attempt.drained.empty()) {
+        return HeardKind::Nothing;
+    }
+    return std::all_of(attempt.drained.begin(), attempt.drained.end(), IsText)
+               ? HeardKind::OtherLines
+               : HeardKind::NotText;
+}
+
+const ConnectionAttempt *IdentityAttempt(const ConnectResult &result) {
+    if (result.status == ConnectStatus::Connected) {
+        return &result.attempts.back();
+    }
+    const auto found = std::find_if(
+        result.attempts.rbegin(), result.attempts.rend(),
+        [](const ConnectionAttempt &a) { return ClassifyHeard(a) == HeardKind::Identity; });
+    return found == result.attempts.rend() ? nullptr : &*found;
+}
+
+std::string DescribeHeard(const ConnectionAttempt &attempt) {
+    const std::string at = "At " + std::to_string(attempt.baudRate) + " baud: ";
+    switch (ClassifyHeard(attempt)) {
+    case HeardKind::Nothing:
+        return at + "nothing was heard.";
+    case HeardKind::NotText: {
+        const std::string all = AllHeard(attempt);
+        return at + std::to_string(all.size()) + " bytes that are not text (" + Shown(all) +
+               "), as from a device set to another baud rate.";
+    }
+    case HeardKind::OtherLines:
+        return at + "no answer to *IDN?, only " + std::to_string(attempt.drained.size()) +
+               " other line(s), the first \"" + Shown(attempt.drained.front()) + "\".";
+    case HeardKind::Identity:
+        break;
+    }
+    return at + "\"" + Shown(attempt.reply) + "\", not a Tamrik or Orvandell instrument.";
+}
+
+void PrintHeard(const ConnectResult &result) {
+    for (const ConnectionAttempt &attempt : result.attempts) {
+        std::cerr << DescribeHeard(attempt) << '\n';
+    }
+}
+
+void ReportNotConnected(const CComPort &port, const ConnectResult &result) {
+    if (result.status == ConnectStatus::NotFound) {
+        std::cerr << reset_messages::kNotFound << '\n';
+        PrintHeard(result);
+    } else if (result.status != ConnectStatus::Connected) {
+        std::cerr << DescribeOpenError(port.LastOpenError(), port.LastDevicePath()) << '\n';
+    }
+}
+
+} // namespace pelmora::cli

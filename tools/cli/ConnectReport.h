@@ -1,0 +1,34 @@
+#pragma once
+
+#include "instrument/InstrumentConnection.h"
+
+#include <string>
+
+namespace pelmora::cli {
+
+// What the port gave back at one rate, as far as finding the instrument goes.
+enum class HeardKind {
+    Nothing,    // silence, or only blank lines
+    NotText,    // bytes that are not text: a wrong rate, or not an instrument at all
+    OtherLines, // text, but no answer to the identification query
+    Identity,   // an answer to the identification query
+};
+
+HeardKind ClassifyHeard(const ConnectionAttempt &attempt);
+
+// The attempt whose reply stands as the identity: the one that found the instrument, or else
+// the last one that heard an identity line; null when there is none.
+const ConnectionAttempt *IdentityAttempt(const ConnectResult &result);
+
+// One line for a person about an attempt that did not find the instrument: "At 38400 baud:
+// nothing was heard." and the like. The device's bytes are escaped.
+std::string DescribeHeard(const ConnectionAttempt &attempt);
+
+// Writes DescribeHeard of every attempt to standard error.
+void PrintHeard(const ConnectResult &result);
+
+// Says on standard error why the instrument was not found: the reason an open failed, or the
+// not-found text followed by what was heard at each rate.
+void ReportNotConnected(const CComPort &port, const ConnectResult &result);
+
+} // namespace pelmora::cli

@@ -1,0 +1,99 @@
+#include "tools/cli/Commands.h"
+
+#include "instrument/InstrumentConnection.h"
+#include "serial/ComPort.h"
+#include "serial/PortNames.h"
+#include "serial/TraceText.h"
+#include "tools/cli/ConnectReport.h"
+#include "tools/cli/JsonOutput.h"
+#include "tools/cli/OutputOptions.h"
+#include "tools/cli/PortArgument.h"
+#include "tools/cli/TraceWriter.h"
+
+#include <iostream>
+#include <optional>
+
+namespace pelmora::cli {
+
+namespace {
+
+constexpr const char *kIdentifyHelp =
+    R"(Usage: pelmora-cli identify PORT [--json] [--trace[=FILE]]
+
+Looks for the instrument on PORT as reset does (a wake-up line, TERMINAL OFF, what it says
+read and discarded, then *IDN?; at 38400 baud, then at 9600) and prints the rate and the
+identity it answered with: "38400 baud: <identity>". Sends nothing that resets the instrument
+or writes to it.
+
+  PORT          COM<n> or <n> (1-255), or a device path such as /dev/ttyUSB0
+  --json        print one JSON object instead (see 'pelmora-cli --help')
+  --trace       show every line sent and received on standard error, with the time in ms
+  --trace=FILE  write that trace to FILE instead
+
+Exit status: 0 a Tamrik or Orvandell instrument answered; 1 the port could not be opened or
+no such instrument answered (standard error then says what was heard at each rate, and an
+identity line that was heard is still printed); 2 wrong usage (nothing was opened).
+)";
+
+struct IdentifyRequest {
+    int port = 0;
+    OutputOptions output;
+};
+
+std::optional<std::string> ParseRequest(const Arguments &args, IdentifyRequest &request) {
+    std::optional<std::string> port;
+    for (const std::string &arg : args) {
+        if (TakeOutputOption(arg, request.output)) {
+            continue;
+        }
+        if (arg.starts_with("-")) {
+            return "unknown option '" + arg + "'";
+        }
+        if (port) {
+            return "identify takes one port";
+        }
+        port = arg;
+    }
+    if (!port) {
+        return "no port given";
+    }
+    const std::optional<int> number = ParsePortArgument(*port, PortNames::FromEnvironment());
+    if (!number) {
+        return NotAPortProblem(*port);
+    }
+    request.port = *number;
+    return std::nullopt;
+}
+
+} // namespace
+
+int RunIdentifyCommand(const Arguments &args) {
+    if (AsksForHelp(args)) {
+        std::cout << kIdentifyHelp;
+        return kExitSuccess;
+    }
+    IdentifyRequest request;
+    if (const std::optional<std::string> problem = ParseRequest(args, request)) {
+        return UsageError(*problem);
+    }
+    TraceWriter trace;
+    CComPort port;
+    if (const std::optional<std::string> problem = trace.Attach(port, request.output.trace)) {
+        return UsageError(*problem);
+    }
+    const ConnectResult result = ConnectToInstrument(port, request.port);
+    port.Close();
+    const bool identified = result.status == ConnectStatus::Connected;
+    if (request.output.json) {
+        Json object = PortJson(request.port);
+        AddConnection(object, port, result);
+        object["outcome"] = identified ? "identified" : ConnectionOutcome(result.status);
+        PrintJson(object);
+    } else if (const ConnectionAttempt *identity = IdentityAttempt(result)) {
+        std::cout << identity->baudRate << " baud: " << EscapeForTrace(identity->reply) << '\n';
+    }
+    ReportNotConnected(port, result);
+    return identified ? kExitSuccess : kExitFailure;
+}
+
+} // namespace pelmora::cli

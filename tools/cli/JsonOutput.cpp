@@ -1,0 +1,86 @@
+#include "tools/cli/JsonOutput.h"
+
+#include "serial/TraceText.h"
+#include "tools/cli/ConnectReport.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <iostream>
+
+namespace pelmora::cli {
+
+namespace {
+
+std::string HeardKindName(HeardKind kind) {
+    switch (kind) {
+    case HeardKind::Nothing:
+        return "nothing";
+    case HeardKind::NotText:
+        return "not-text";
+    case HeardKind::OtherLines:
+        return "other-lines";
+    case HeardKind::Identity:
+        return "identity";
+    }
+    return {};
+}
+
+} // namespace
+
+Json PortJson(const PortNames &names, int portNumber) {
+    return Json{{"port", "COM" + std::to_string(portNumber)},
+                {"device", names.DevicePath(portNumber)},
+                {"description", names.Description(portNumber)}};
+}
+
+Json PortJson(int portNumber) {
+    return PortJson(PortNames::FromEnvironment(), portNumber);
+}
+
+void AddConnection(Json &object, const CComPort &port, const ConnectResult &result) {
+    const ConnectionAttempt *identity = IdentityAttempt(result);
+    object["rate"] = identity != nullptr ? Json(identity->baudRate) : Json(nullptr);
+    object["identity"] = identity != nullptr ? Json(identity->reply) : Json(nullptr);
+    Json heard = Json::array();
+    for (const ConnectionAttempt &attempt : result.attempts) {
+        Json drained = Json::array();
+        for (const std::string &line : attempt.drained) {
+            drained.push_back(EscapeForTrace(line));
+        }
+        heard.push_back(Json{{"rate", attempt.baudRate},
+                             {"heard", HeardKindName(ClassifyHeard(attempt))},
+                             {"reply", EscapeForTrace(attempt.reply)},
+                             {"drained", std::move(drained)}});
+    }
+    object["heard"] = std::move(heard);
+    if (result.status == ConnectStatus::OpenFailed ||
+        result.status == ConnectStatus::ReopenFailed) {
+        object["error"] = DescribeOpenError(port.LastOpenError(), port.LastDevicePath());
+    }
+}
+
+std::string ConnectionOutcome(ConnectStatus status) {
+    switch (status) {
+    case ConnectStatus::OpenFailed:
+        return "open-failed";
+    case ConnectStatus::ReopenFailed:
+        return "reopen-failed";
+    case ConnectStatus::NotFound:
+        return "not-found";
+    case ConnectStatus::Connected:
+        break;
+    }
+    return "connected";
+}
+
+Json FloatJson(float value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::strtod(std::string(text, result.ptr).c_str(), nullptr);
+}
+
+void PrintJson(const Json &object) {
+    std::cout << object.dump(-1, ' ', true, Json::error_handler_t::replace) << '\n';
+}
+
+} // namespace pelmora::cli

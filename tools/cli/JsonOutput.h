@@ -1,0 +1,37 @@
+#pragma once
+
+#include "instrument/InstrumentConnection.h"
+#include "serial/PortNames.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace pelmora::cli {
+
+// Keeps the fields in the order they are added, so that a person can read the output too.
+using Json = nlohmann::ordered_json;
+
+// "port" (COM<n>), "device" and "description" of a port number.
+Json PortJson(const PortNames &names, int portNumber);
+Json PortJson(int portNumber); // with the port names of this machine
+
+// "rate" and "identity": where the instrument was found and what it answered, or when it was
+// not found, the last identity line heard (null when none was); "heard": what each rate gave
+// back, its bytes escaped as in the trace, since they need not be text; and "error", why the
+// port could not be opened, when it could not.
+void AddConnection(Json &object, const CComPort &port, const ConnectResult &result);
+
+// The outcome of a connection phase that did not find the instrument: "open-failed",
+// "reopen-failed" or "not-found".
+std::string ConnectionOutcome(ConnectStatus status);
+
+// A float as the shortest decimal that reads back as the same float, not as the longer
+// expansion of its double.
+Json FloatJson(float value);
+
+// Writes the object on one line of standard output, in ASCII; bytes that are not UTF-8
+// become U+FFFD.
+void PrintJson(const Json &object);
+
+} // namespace pelmora::cli
