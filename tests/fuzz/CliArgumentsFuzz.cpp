@@ -8,6 +8,7 @@
 // reads a block of 1 to 65536 bytes, and asks no question where none can be asked; a refused
 // one says why; the same arguments always give the same answer.
 #include "serial/PortNames.h"
+#include "tests/fuzz/Require.h"
 #include "tools/cli/MemRequest.h"
 #include "tools/cli/PortArgument.h"
 #include "tools/cli/ResetRequest.h"
@@ -25,11 +26,7 @@
 namespace pelmora::cli {
 namespace {
 
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
+using pelmora::fuzz::Require;
 
 // Port names over a device folder that does not exist: every port has a path, none a device.
 const PortNames &Names() {

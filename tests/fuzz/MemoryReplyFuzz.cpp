@@ -9,13 +9,13 @@
 #include "instrument/MemoryAccess.h"
 #include "serial/LineLimit.h"
 #include "tests/fuzz/FakeSerialLine.h"
+#include "tests/fuzz/Require.h"
 
 #include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -26,12 +26,6 @@ namespace pelmora::fuzz {
 namespace {
 
 constexpr unsigned char kUntouched = 0xA5;
-
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
 
 // The reply lines the port reads from what the device sends: split at carriage returns,
 // line feeds dropped, each cut at kMaxLineBytes; once the bytes run out, empty lines.

@@ -7,21 +7,15 @@
 // to the line's end, without line feeds, cut at kMaxLineBytes.
 #include "serial/LineLimit.h"
 #include "tests/fuzz/FakeSerialLine.h"
+#include "tests/fuzz/Require.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace pelmora::fuzz {
 namespace {
-
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
 
 // Reads the input front to back; past its end every value is 0.
 class InputReader {

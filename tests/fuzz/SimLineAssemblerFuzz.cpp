@@ -8,12 +8,12 @@
 // most kMaxLineBytes before its carriage return and as many line feeds after it, and the
 // records together are the bytes received when nothing was cut.
 #include "serial/LineLimit.h"
+#include "tests/fuzz/Require.h"
 #include "tools/sim/LineAssembler.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,11 +21,7 @@
 namespace pelmora::sim {
 namespace {
 
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
+using pelmora::fuzz::Require;
 
 std::string WithoutLineFeeds(std::string text) {
     std::erase(text, '\n');
