@@ -59,7 +59,7 @@ public:
     Win32SerialDevice(const Win32SerialDevice &) = delete;
     Win32SerialDevice &operator=(const Win32SerialDevice &) = delete;
 
-    bool EventsCreated() const { return m_read.Valid() && m_write.Valid() && m_input.Valid(); }
+    bool EventsCreated() const { return m_read.Valid() && m_write.Valid(); }
 
     void Purge() override { ::PurgeComm(m_handle, kPurgeAll); }
 
@@ -113,40 +113,19 @@ public:
     }
 
     void WaitForInput(std::chrono::steady_clock::time_point deadline) override {
-        // Waits for a received byte in the driver (EV_RXCHAR) instead of polling the queue.
-        // The wait is started before the queue is looked at, so a byte that arrives between
-        // the two is not missed.
-        if (!m_maskSet) {
-            m_maskSet = ::SetCommMask(m_handle, EV_RXCHAR) != 0;
-        }
-        DWORD events = 0;
-        OVERLAPPED *ov = m_input.Fresh();
-        const bool waiting = m_maskSet && (::WaitCommEvent(m_handle, &events, ov) ||
-                                           ::GetLastError() == ERROR_IO_PENDING);
-        const ReadResult queued = BytesWaiting();
-        if (queued.status != IoStatus::Done || queued.count > 0) {
-            if (waiting) {
-                CancelAndWait(ov, events);
+        // Looks at the input queue every millisecond, sleeping in between. An event wait
+        // (WaitCommEvent) would wake only for input, but Wine serves it by polling in a
+        // thread of its own, at several times the CPU cost of these looks.
+        while (std::chrono::steady_clock::now() < deadline) {
+            const ReadResult queued = BytesWaiting();
+            if (queued.status != IoStatus::Done || queued.count > 0) {
+                return;
             }
-            return;
-        }
-        const DWORD waitMs = MillisecondsUntil(deadline);
-        if (!waiting) {
-            ::Sleep(std::min<DWORD>(waitMs, 1)); // a driver without event waits: poll gently
-            return;
-        }
-        if (::WaitForSingleObject(m_input.Event(), waitMs) != WAIT_OBJECT_0) {
-            CancelAndWait(ov, events);
+            ::Sleep(1);
         }
     }
 
 private:
-    static DWORD MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-        using namespace std::chrono;
-        const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
-        return static_cast<DWORD>(std::clamp<long long>(left, 0, INFINITE - 1));
-    }
-
     // Ends an operation still running, and waits until the driver has let go of its record.
     void CancelAndWait(OVERLAPPED *ov, DWORD &transferred) {
         transferred = 0;
@@ -157,8 +136,6 @@ private:
     HANDLE m_handle;
     OverlappedRecord m_read;
     OverlappedRecord m_write;
-    OverlappedRecord m_input;
-    bool m_maskSet = false;
 };
 
 void ApplyLineSettings(DCB &dcb, int baudRate) {
