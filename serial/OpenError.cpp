@@ -1,5 +1,7 @@
 #include "serial/OpenError.h"
 
+#include "serial/TraceText.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -17,10 +19,12 @@ OpenError OpenErrorFromErrno(int err, const std::string &what) {
         kind = OpenErrorKind::PermissionDenied;
         break;
     case ENOENT:
-    case ENODEV:
-    case ENXIO:
     case ENOTDIR:
         kind = OpenErrorKind::NotFound;
+        break;
+    case ENODEV:
+    case ENXIO:
+        kind = OpenErrorKind::NoDevice;
         break;
     default:
         break;
@@ -29,22 +33,37 @@ OpenError OpenErrorFromErrno(int err, const std::string &what) {
 }
 
 std::string DescribeOpenError(const OpenError &error, const std::string &devicePath) {
+    const std::string path = EscapeForTrace(devicePath);
     switch (error.kind) {
     case OpenErrorKind::Busy:
-        return devicePath + " is in use by another program. Close that program and try again.";
-    case OpenErrorKind::PermissionDenied:
-        return "Permission to use " + devicePath +
-               " was denied. Join the group that owns the device (often 'dialout'), log in "
-               "again, and try again.";
+        return path + " is in use by another program" +
+               (error.holderPid > 0 ? " (process " + std::to_string(error.holderPid) + ", by " +
+                                          EscapeForTrace(error.detail) + ")"
+                                    : std::string()) +
+               ". Close that program and try again.";
+    case OpenErrorKind::PermissionDenied: {
+        const std::string device = error.device.empty() || error.device == devicePath
+                                       ? path
+                                       : path + " (" + EscapeForTrace(error.device) + ")";
+        const std::string group =
+            error.group.empty()
+                ? "the group that owns the device"
+                : "the group '" + EscapeForTrace(error.group) + "' that owns the device";
+        return "Permission to use " + device + " was denied. Join " + group +
+               ", log in again, and try again.";
+    }
     case OpenErrorKind::NotFound:
-        return devicePath.empty() ? "No device stands for this port number."
-                                  : devicePath + " does not exist. Check that the instrument "
-                                                 "is connected.";
+        return devicePath.empty()
+                   ? "No device stands for this port number."
+                   : path + " does not exist. Check that the instrument is connected.";
+    case OpenErrorKind::NoDevice:
+        return path + " has no device behind it. Check that the serial adapter is plugged in, "
+                      "or choose another port.";
     case OpenErrorKind::NotASerialPort:
-        return devicePath + " is not a serial port (" + error.detail +
+        return path + " is not a serial port (" + error.detail +
                "). Choose the port the instrument is connected to.";
     case OpenErrorKind::Other:
-        return devicePath + " could not be opened (" + error.detail + ").";
+        return path + " could not be opened (" + error.detail + ").";
     case OpenErrorKind::None:
         break;
     }

@@ -1,11 +1,14 @@
 // The serial link on POSIX terminals: exclusive open, raw 8N1 without flow control, and
 // waits that block in poll() for the time that remains.
+#include "serial/PosixSerialBackend.h"
 #include "serial/PosixHeldPorts.h"
 #include "serial/SerialBackend.h"
 #include "serial/SerialTerminal.h"
+#include "serial/UucpLock.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 
 namespace pelmora {
@@ -219,6 +223,29 @@ bool ConfigureLine(int fd, termios tio, speed_t speed, OpenError &error) {
     return true;
 }
 
+// Names the node behind the path and the group that owns it, so that the user is told which
+// group to join (not every system calls it dialout).
+void NameRefusingDevice(const std::string &devicePath, OpenError &error) {
+    std::error_code resolveError;
+    const std::filesystem::path device = std::filesystem::canonical(devicePath, resolveError);
+    if (!resolveError) {
+        error.device = device.string();
+    }
+    struct stat info {};
+    if (::stat(devicePath.c_str(), &info) != 0) {
+        return;
+    }
+    group entry{};
+    group *found = nullptr;
+    std::array<char, 4096> names{};
+    if (::getgrgid_r(info.st_gid, &entry, names.data(), names.size(), &found) == 0 &&
+        found != nullptr) {
+        error.group = found->gr_name;
+    } else {
+        error.group = std::to_string(info.st_gid);
+    }
+}
+
 // True, with the error set, when there is a reason why the device is no serial port.
 bool RefuseNonSerialPort(const std::optional<std::string> &reason, OpenError &error) {
     if (!reason) {
@@ -230,6 +257,9 @@ bool RefuseNonSerialPort(const std::optional<std::string> &reason, OpenError &er
 
 class PosixSerialBackend final : public SerialBackend {
 public:
+    explicit PosixSerialBackend(std::vector<std::string> uucpLockDirs)
+        : m_uucpLockDirs(std::move(uucpLockDirs)) {}
+
     std::unique_ptr<SerialDevice> Open(const std::string &devicePath, int baudRate,
                                        OpenError &error) override {
         const std::optional<speed_t> speed = SpeedOf(baudRate);
@@ -244,9 +274,18 @@ public:
             RefuseNonSerialPort(WhyNotASerialPort(devicePath, kSysDevChar), error)) {
             return nullptr;
         }
+        // A program that marks the port only by a lock file holds it all the same.
+        if (const auto holder = FindUucpLockHolder(devicePath, m_uucpLockDirs)) {
+            error = {OpenErrorKind::Busy, 0, "its lock file " + holder->lockFile};
+            error.holderPid = holder->pid;
+            return nullptr;
+        }
         const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             error = OpenErrorFromErrno(errno, "open");
+            if (error.kind == OpenErrorKind::PermissionDenied) {
+                NameRefusingDevice(devicePath, error);
+            }
             return nullptr;
         }
         struct stat opened {};
@@ -282,12 +321,19 @@ public:
         }
         return std::make_unique<PosixSerialDevice>(fd, before);
     }
+
+private:
+    std::vector<std::string> m_uucpLockDirs;
 };
 
 } // namespace
 
+std::unique_ptr<SerialBackend> MakePosixSerialBackend(std::vector<std::string> uucpLockDirs) {
+    return std::make_unique<PosixSerialBackend>(std::move(uucpLockDirs));
+}
+
 std::unique_ptr<SerialBackend> MakePlatformSerialBackend() {
-    return std::make_unique<PosixSerialBackend>();
+    return MakePosixSerialBackend(SystemUucpLockDirs());
 }
 
 } // namespace pelmora

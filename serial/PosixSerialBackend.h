@@ -1,0 +1,15 @@
+#pragma once
+
+#include "serial/SerialBackend.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pelmora {
+
+// The backend on POSIX terminals, honouring the UUCP lock files in `uucpLockDirs` (the
+// platform backend looks in the system's own).
+std::unique_ptr<SerialBackend> MakePosixSerialBackend(std::vector<std::string> uucpLockDirs);
+
+} // namespace pelmora
