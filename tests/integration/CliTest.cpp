@@ -108,6 +108,21 @@ TEST_F(CliAgainstSimulator, OnlySerialTerminalsAreOfferedOrOpened) {
     EXPECT_TRUE(m_sim.Transcript().empty());
 }
 
+TEST(Cli, DevicePathsFromTheDeviceFolderAreShownEscaped) {
+    SimProcess sim;
+    const std::string dir = sim.DeviceDir() + "/odd\x1b[2J";
+    std::filesystem::create_directory(dir);
+    std::filesystem::create_symlink(sim.SlavePath(), dir + "/COM4");
+    std::filesystem::create_symlink("/dev/null", dir + "/COM5");
+    const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", dir);
+    const std::string shown = sim.DeviceDir() + "/odd\\x1b[2J";
+    const auto list = RunCli({"list"});
+    EXPECT_EQ(list.out.substr(0, list.out.find("\tlink to ")), "COM4\t" + shown + "/COM4");
+    const auto reset = RunCli({"reset", "COM5", "--erase-saved=no", "--reset-calibration=no"});
+    EXPECT_NE(reset.err.find(shown + "/COM5 is not a serial port"), std::string::npos) << reset.err;
+    EXPECT_EQ(reset.err.find('\x1b'), std::string::npos);
+}
+
 class CliAgainstSilentInstrument : public CliAgainstSimulator {
 protected:
     CliAgainstSilentInstrument() : CliAgainstSimulator({"--silent"}) {}

@@ -1,6 +1,7 @@
 #include "tools/cli/Commands.h"
 
 #include "serial/PortNames.h"
+#include "serial/TraceText.h"
 #include "tools/cli/JsonOutput.h"
 #include "tools/cli/OutputOptions.h"
 
@@ -32,7 +33,7 @@ std::optional<std::string> DeviceDirProblem(const PortNames &names) {
     if (std::filesystem::is_directory(dir, error)) {
         return std::nullopt;
     }
-    return "PELMORA_DEVICE_DIR is " + dir + ", " +
+    return "PELMORA_DEVICE_DIR is " + EscapeForTrace(dir) + ", " +
            (std::filesystem::exists(dir, error) ? "which is not a folder."
                                                 : "a folder that does not exist.");
 }
@@ -58,8 +59,9 @@ int RunListCommand(const Arguments &args) {
         }
         ports.push_back(PortJson(names, n));
         if (!output.json) {
-            std::cout << "COM" << n << '\t' << names.DevicePath(n) << '\t' << names.Description(n)
-                      << '\n';
+            // The folder may name its links anything: shown escaped, like all outside text.
+            std::cout << "COM" << n << '\t' << EscapeForTrace(names.DevicePath(n)) << '\t'
+                      << names.Description(n) << '\n';
         }
     }
     if (ports.empty()) {
