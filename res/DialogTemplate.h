@@ -24,15 +24,23 @@ struct ControlTemplate {
     bool tabStop;
 };
 
-// A dialog as the resource describes it: caption, client size in dialog units and its
-// controls in template order, which is also the tab order.
+// A dialog as the resource describes it: caption, client size in dialog units, the window
+// styles of the resource and its controls in template order, which is also the tab order. The
+// font is the shell's dialog font, "MS Shell Dlg" at 8 points.
 struct DialogTemplate {
     int id;
     const char *caption;
     int cx, cy;
-    bool minimizeBox;
+    unsigned style;
+    unsigned exStyle;
     std::span<const ControlTemplate> controls;
+
+    static constexpr unsigned kMinimizeBox = 0x00020000; // WS_MINIMIZEBOX
+    bool HasMinimizeBox() const { return (style & kMinimizeBox) != 0; }
 };
+
+inline constexpr const char *kDialogFontName = "MS Shell Dlg";
+inline constexpr int kDialogFontPoints = 8;
 
 // The template with that id, or nullptr.
 const DialogTemplate *FindDialogTemplate(int id);

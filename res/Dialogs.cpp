@@ -36,9 +36,16 @@ constexpr std::array kAboutBoxControls = {
     ControlTemplate{1 /* IDOK */, DefPushButton, "OK", 178, 7, 50, 16, true, true},
 };
 
+// Popup with caption, system menu and modal frame in the shell font; the main dialog is also
+// visible from the start, has a minimise box and its own taskbar button (WS_EX_APPWINDOW).
+constexpr unsigned kMainDialogStyle = 0x90CA00C8;
+constexpr unsigned kMainDialogExStyle = 0x00040000;
+constexpr unsigned kAboutBoxStyle = 0x80C800C8;
+
 constexpr std::array kDialogs = {
-    DialogTemplate{IDD_MAIN_DIALOG, "Instrument Reset", 179, 194, true, kMainDialogControls},
-    DialogTemplate{IDD_ABOUTBOX, "About Pelmora", 235, 55, false, kAboutBoxControls},
+    DialogTemplate{IDD_MAIN_DIALOG, "Instrument Reset", 179, 194, kMainDialogStyle,
+                   kMainDialogExStyle, kMainDialogControls},
+    DialogTemplate{IDD_ABOUTBOX, "About Pelmora", 235, 55, kAboutBoxStyle, 0, kAboutBoxControls},
 };
 
 } // namespace

@@ -5,7 +5,7 @@
 namespace pelmora {
 
 const char *LoadResourceString(int id) {
-    return id == IDS_ABOUTBOX ? "&About Pelmora..." : "";
+    return id == IDS_ABOUTBOX ? IDS_ABOUTBOX_TEXT : "";
 }
 
 } // namespace pelmora

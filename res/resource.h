@@ -4,6 +4,7 @@
 
 #define IDD_ABOUTBOX 100
 #define IDS_ABOUTBOX 101
+#define IDS_ABOUTBOX_TEXT "&About Pelmora..."
 #define IDD_MAIN_DIALOG 102
 #define IDR_MAINFRAME 128
 #define IDC_PORT_COMBO 1112

@@ -32,7 +32,7 @@ DialogWindow::DialogWindow(CDialog &dialog, const DialogTemplate &dialogTemplate
     // has one, never a maximise box.
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (dialogTemplate.minimizeBox) {
+    if (dialogTemplate.HasMinimizeBox()) {
         flags |= Qt::WindowMinimizeButtonHint;
     }
     setWindowFlags(flags);
@@ -51,7 +51,7 @@ DialogWindow::DialogWindow(CDialog &dialog, const DialogTemplate &dialogTemplate
         }
     }
 
-    if (dialogTemplate.minimizeBox) {
+    if (dialogTemplate.HasMinimizeBox()) {
         AddCommand(m_systemMenu, SC_MINIMIZE, QStringLiteral("Mi&nimize"));
     }
     AddCommand(m_systemMenu, SC_CLOSE, QStringLiteral("&Close\tAlt+F4"));

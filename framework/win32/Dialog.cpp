@@ -1,0 +1,116 @@
+// The dialog's members on Win32: the dialog made from its template at run time, run by the
+// system's dialog manager.
+#include "framework/Dialog.h"
+
+#include "framework/WinApp.h"
+#include "framework/win32/DialogTemplateEx.h"
+#include "framework/win32/DialogWindow.h"
+#include "res/DialogTemplate.h"
+
+namespace pelmora {
+
+namespace {
+
+// The owner of a dialog: its parent, else the application's main window (not itself).
+::HWND OwnerOf(const CDialog &dialog, CWnd *pParentWnd) {
+    CWnd *owner = pParentWnd != nullptr ? pParentWnd : AfxGetMainWnd();
+    return owner != nullptr && owner != &dialog ? ToWin(owner->GetSafeHwnd()) : nullptr;
+}
+
+} // namespace
+
+CDialog::CDialog(unsigned nIDTemplate, CWnd *pParentWnd)
+    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd),
+      m_window(std::make_unique<DialogWindow>(*this)) {}
+
+CDialog::~CDialog() {
+    if (m_hWnd != nullptr) {
+        DestroyWindow(ToWin(m_hWnd));
+    }
+    ForgetWindow();
+}
+
+int CDialog::DoModal() {
+    const DialogTemplate *dialogTemplate = FindDialogTemplate(static_cast<int>(m_nIDTemplate));
+    if (dialogTemplate == nullptr) {
+        return -1;
+    }
+    const std::vector<std::uint32_t> memory = BuildDialogTemplateEx(*dialogTemplate);
+    const INT_PTR result = DialogBoxIndirectParamW(
+        GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()),
+        OwnerOf(*this, m_pParentWnd), &DialogWindow::DialogProc,
+        reinterpret_cast<LPARAM>(m_window.get()));
+    return static_cast<int>(result);
+}
+
+bool CDialog::Create() {
+    if (m_hWnd != nullptr) {
+        return true;
+    }
+    const DialogTemplate *dialogTemplate = FindDialogTemplate(static_cast<int>(m_nIDTemplate));
+    if (dialogTemplate == nullptr) {
+        return false;
+    }
+    const std::vector<std::uint32_t> memory = BuildDialogTemplateEx(*dialogTemplate);
+    return CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
+                                      reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()),
+                                      OwnerOf(*this, m_pParentWnd), &DialogWindow::DialogProc,
+                                      reinterpret_cast<LPARAM>(m_window.get())) != nullptr;
+}
+
+void CDialog::EndDialog(int nResult) {
+    if (m_hWnd != nullptr) {
+        ::EndDialog(ToWin(m_hWnd), nResult);
+    }
+}
+
+CWnd *CDialog::GetDlgItem(int nID) {
+    std::unique_ptr<CWnd> &item = m_items[nID];
+    if (!item && m_hWnd != nullptr) {
+        if (::HWND control = ::GetDlgItem(ToWin(m_hWnd), nID)) {
+            item = std::make_unique<CWnd>(FromWin(control));
+        }
+    }
+    return item.get();
+}
+
+CMenu *CDialog::GetSystemMenu(bool bRevert) {
+    ::HMENU menu = ::GetSystemMenu(ToWin(m_hWnd), bRevert ? TRUE : FALSE);
+    if (menu == nullptr) {
+        return nullptr;
+    }
+    m_systemMenu = std::make_unique<CMenu>(FromWin(menu));
+    return m_systemMenu.get();
+}
+
+void CDialog::SetIcon(HICON hIcon, bool bBigIcon) {
+    SendMessageA(ToWin(m_hWnd), WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL,
+                 reinterpret_cast<LPARAM>(ToWin(hIcon)));
+}
+
+bool CDialog::IsIconic() const {
+    return ::IsIconic(ToWin(m_hWnd)) != FALSE;
+}
+
+void CDialog::SetTimer(std::uintptr_t nIDEvent, unsigned nElapse) {
+    ::SetTimer(ToWin(m_hWnd), nIDEvent, nElapse, nullptr);
+}
+
+void CDialog::KillTimer(std::uintptr_t nIDEvent) {
+    ::KillTimer(ToWin(m_hWnd), nIDEvent);
+}
+
+void CDialog::OnSysCommand(unsigned, std::intptr_t) {
+    m_window->LeaveToDefault();
+}
+
+void CDialog::OnTimer(std::uintptr_t) {
+    m_window->LeaveToDefault();
+}
+
+bool CDialog::OnDeviceChange(unsigned, std::uintptr_t) {
+    m_window->LeaveToDefault();
+    return true;
+}
+
+} // namespace pelmora

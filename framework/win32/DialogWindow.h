@@ -1,0 +1,45 @@
+#pragma once
+
+#include "framework/win32/WinApi.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pelmora {
+
+class CDialog;
+
+// The Win32 side of a CDialog: its dialog procedure turns the window's messages into the
+// dialog's handlers (the message map), centres the dialog when it opens (over its owner, or on
+// the work area), keeps the wait cursor up while the application is busy, and keeps the
+// tooltips of combo box items, showing the selected item's.
+class DialogWindow {
+public:
+    explicit DialogWindow(CDialog &dialog) : m_dialog(dialog) {}
+    DialogWindow(const DialogWindow &) = delete;
+    DialogWindow &operator=(const DialogWindow &) = delete;
+
+    static INT_PTR CALLBACK DialogProc(::HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // The DialogWindow of a dialog window, or nullptr.
+    static DialogWindow *FromHandle(::HWND hWnd);
+
+    // The handler that runs calls this to leave the message to the default handling.
+    void LeaveToDefault() { m_handled = false; }
+
+    std::vector<std::string> &ItemTips(::HWND combo) { return m_itemTips[combo]; }
+    // Shows the selected item's tip as the combo box's tooltip.
+    void ShowSelectedTip(::HWND combo);
+
+private:
+    INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void Centre();
+
+    CDialog &m_dialog;
+    ::HWND m_hWnd = nullptr;
+    bool m_handled = true;
+    ::HWND m_toolTip = nullptr;
+    std::map<::HWND, std::vector<std::string>> m_itemTips;
+};
+
+} // namespace pelmora
