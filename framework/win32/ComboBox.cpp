@@ -26,8 +26,8 @@ int CComboBox::GetCurSel() const {
 }
 
 int CComboBox::SetCurSel(int nSelect) {
-    const auto result = static_cast<int>(SendMessageA(ToWin(m_hWnd), CB_SETCURSEL,
-                                                      static_cast<WPARAM>(nSelect), 0));
+    const auto result = static_cast<int>(
+        SendMessageA(ToWin(m_hWnd), CB_SETCURSEL, static_cast<WPARAM>(nSelect), 0));
     ShowSelectedTip(ToWin(m_hWnd));
     return result;
 }
@@ -45,8 +45,8 @@ void CComboBox::ResetContent() {
 }
 
 int CComboBox::AddString(const std::string &text) {
-    return static_cast<int>(SendMessageA(ToWin(m_hWnd), CB_ADDSTRING, 0,
-                                         reinterpret_cast<LPARAM>(text.c_str())));
+    return static_cast<int>(
+        SendMessageA(ToWin(m_hWnd), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
 }
 
 std::uintptr_t CComboBox::GetItemData(int nIndex) const {
@@ -55,8 +55,7 @@ std::uintptr_t CComboBox::GetItemData(int nIndex) const {
 }
 
 int CComboBox::SetItemData(int nIndex, std::uintptr_t dwItemData) {
-    return static_cast<int>(SendMessageA(ToWin(m_hWnd), CB_SETITEMDATA,
-                                         static_cast<WPARAM>(nIndex),
+    return static_cast<int>(SendMessageA(ToWin(m_hWnd), CB_SETITEMDATA, static_cast<WPARAM>(nIndex),
                                          static_cast<LPARAM>(dwItemData)));
 }
 

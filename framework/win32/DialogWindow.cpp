@@ -15,8 +15,7 @@ RECT WindowRect(::HWND hWnd) {
 
 } // namespace
 
-INT_PTR CALLBACK DialogWindow::DialogProc(::HWND hWnd, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+INT_PTR CALLBACK DialogWindow::DialogProc(::HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         auto *window = reinterpret_cast<DialogWindow *>(lParam);
         SetWindowLongPtrA(hWnd, DWLP_USER, lParam);
@@ -97,9 +96,10 @@ void DialogWindow::ShowSelectedTip(::HWND combo) {
         return;
     }
     if (m_toolTip == nullptr) {
-        m_toolTip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    m_hWnd, nullptr, GetModuleHandleA(nullptr), nullptr);
+        m_toolTip =
+            CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd,
+                            nullptr, GetModuleHandleA(nullptr), nullptr);
     }
     if (m_toolTip == nullptr) {
         return;
