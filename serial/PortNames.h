@@ -2,12 +2,22 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pelmora {
 
 // Lowest and highest port number that can be shown as "COM<n>".
 inline constexpr int kFirstPortNumber = 1;
 inline constexpr int kLastPortNumber = 255;
+
+// True for the numbers that can be shown as "COM<n>".
+bool IsPortNumber(int n);
+// "COM<n>", the name that port number n is shown by.
+std::string PortName(int n);
+// Drops C0/C1 control characters, DEL and malformed UTF-8, and trims blanks at both ends:
+// for text from the system (sysfs, a link name, a driver's friendly name) that is shown in a
+// window and on a terminal.
+std::string SanitiseText(std::string_view text);
 
 // Where the port names are looked up. Injectable so that tests can lay out a fake /dev
 // and a fake sysfs.

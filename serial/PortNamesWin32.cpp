@@ -19,14 +19,6 @@ namespace {
 
 constexpr std::string_view kDevicePrefix = "\\\\.\\";
 
-bool InRange(int n) {
-    return n >= kFirstPortNumber && n <= kLastPortNumber;
-}
-
-std::string PortName(int n) {
-    return "COM" + std::to_string(n);
-}
-
 // The kernel device behind a DOS name, e.g. "\Device\Serial0"; empty when there is none.
 std::string KernelDeviceName(const std::string &dosName) {
     char target[260] = {};
@@ -67,7 +59,7 @@ std::string FriendlyName(const std::string &portName) {
         if (::SetupDiGetDeviceRegistryPropertyA(devices, &info, SPDRP_FRIENDLYNAME, nullptr,
                                                 reinterpret_cast<BYTE *>(text), sizeof text - 1,
                                                 nullptr)) {
-            friendly = text;
+            friendly = SanitiseText(text);
         }
     }
     ::SetupDiDestroyDeviceInfoList(devices);
@@ -90,19 +82,19 @@ PortNames PortNames::FromEnvironment() {
 }
 
 std::string PortNames::DevicePath(int n) const {
-    return InRange(n) ? std::string(kDevicePrefix) + PortName(n) : std::string();
+    return IsPortNumber(n) ? std::string(kDevicePrefix) + PortName(n) : std::string();
 }
 
 bool PortNames::IsPresent(int n) const {
-    return InRange(n) && !KernelDeviceName(PortName(n)).empty();
+    return IsPortNumber(n) && !KernelDeviceName(PortName(n)).empty();
 }
 
 std::string PortNames::Description(int n) const {
-    if (!InRange(n)) {
+    if (!IsPortNumber(n)) {
         return {};
     }
     std::string friendly = FriendlyName(PortName(n));
-    return friendly.empty() ? KernelDeviceName(PortName(n)) : friendly;
+    return friendly.empty() ? SanitiseText(KernelDeviceName(PortName(n))) : friendly;
 }
 
 std::optional<int> PortNames::NumberForPath(const std::string &path) const {
