@@ -9,6 +9,7 @@
 #include "bench/support/Summary.h"
 #include "framework/qt/QtHandles.h"
 #include "serial/PortNames.h"
+#include "tests/support/PseudoTerminal.h"
 #include "tests/support/SimProcess.h"
 #include "ui/PelmoraDlg.h"
 #include "ui/PortList.h"
@@ -22,12 +23,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace pelmora::bench {
@@ -198,16 +197,13 @@ int Main(int argc, char **argv) {
         QTemporaryDir dir;
         Expect(dir.isValid(), "no temporary directory");
         // Only terminals count as ports: every link leads to one pseudo-terminal.
-        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        Expect(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0,
-               "no pseudo-terminal");
+        const test::PseudoTerminal terminal;
         for (int n : {1, 3, 7, 33, 34, 97, 128, 255}) {
             std::filesystem::create_symlink(
-                ::ptsname(master), dir.filePath(QStringLiteral("COM%1").arg(n)).toStdString());
+                terminal.SlavePath(), dir.filePath(QStringLiteral("COM%1").arg(n)).toStdString());
         }
         const test::ScopedEnv env("PELMORA_DEVICE_DIR", dir.path().toStdString());
         timeRebuildsOfThisMachine("device directory,    ");
-        ::close(master);
     }
 
     std::printf("delay from the last notice to the rebuild, ms: median [min .. max]\n");

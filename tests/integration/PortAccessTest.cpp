@@ -2,12 +2,12 @@
 // shut out. On a real pseudo-terminal.
 #include "serial/ComPort.h"
 #include "serial/PosixSerialBackend.h"
+#include "tests/support/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
@@ -25,19 +25,11 @@ namespace {
 class PortAccess : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(m_master, 0);
-        ASSERT_EQ(::grantpt(m_master), 0);
-        ASSERT_EQ(::unlockpt(m_master), 0);
-        m_tty = ::ptsname(m_master);
         std::string pattern = (fs::temp_directory_path() / "pelmora-access-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
     }
-    void TearDown() override {
-        fs::remove_all(m_dir);
-        ::close(m_master);
-    }
+    void TearDown() override { fs::remove_all(m_dir); }
 
     // The lock file that lockdev and minicom write for the terminal (/dev/pts/3: LCK..pts_3).
     std::string LockFile() const {
@@ -52,8 +44,8 @@ protected:
         return CComPort(MakePosixSerialBackend({"/nonexistent", m_dir.string()}));
     }
 
-    int m_master = -1;
-    std::string m_tty;
+    test::PseudoTerminal m_terminal;
+    const std::string m_tty = m_terminal.SlavePath();
     fs::path m_dir;
 };
 

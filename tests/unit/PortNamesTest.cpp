@@ -1,16 +1,15 @@
 #include "serial/PortNames.h"
 #include "serial/SerialTerminal.h"
+#include "tests/support/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -23,11 +22,6 @@ namespace {
 class PortNamesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(m_master, 0);
-        ASSERT_EQ(::grantpt(m_master), 0);
-        ASSERT_EQ(::unlockpt(m_master), 0);
-        m_tty = ::ptsname(m_master);
         std::string pattern = (fs::temp_directory_path() / "pelmora-portnames-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_root = pattern;
@@ -35,10 +29,7 @@ protected:
         fs::create_directories(m_root / "sys/class/tty");
         fs::create_directories(m_root / "ports");
     }
-    void TearDown() override {
-        fs::remove_all(m_root);
-        ::close(m_master);
-    }
+    void TearDown() override { fs::remove_all(m_root); }
 
     void Link(const std::string &relative, const fs::path &target) {
         fs::create_directories((m_root / relative).parent_path());
@@ -81,8 +72,8 @@ protected:
     }
 
     fs::path m_root;
-    int m_master = -1;
-    std::string m_tty; // a terminal that stands for every port's device
+    test::PseudoTerminal m_terminal;
+    const std::string m_tty = m_terminal.SlavePath(); // stands for every port's device
 };
 
 TEST_F(PortNamesTest, FixedTableMapsNumbersToLinuxNamesAndBack) {
