@@ -69,10 +69,15 @@ protected:
     // pelmora-cli.exe on COM5 of the Wine prefix, whose link now leads to a simulator of its
     // own.
     static CommandRun UnderWine(const Args &simArgs, Args command) {
+        command.insert(command.begin() + 1 + (command.front() == "mem"), "COM5");
+        return UnderWineAsGiven(simArgs, command);
+    }
+
+    // pelmora-cli.exe with the arguments as given, the port among them.
+    static CommandRun UnderWineAsGiven(const Args &simArgs, Args command) {
         SimProcess sim(simArgs, 7);
         fs::remove(PELMORA_WINE_COM5_LINK);
         fs::create_symlink(sim.SlavePath(), PELMORA_WINE_COM5_LINK);
-        command.insert(command.begin() + 1 + (command.front() == "mem"), "COM5");
         command.insert(command.begin(), {PELMORA_WINE_PREFIX, PELMORA_WINDOWS_CLI_PATH});
         CommandRun run{test::RunProgram(PELMORA_WINE_RUN, command), {}};
         run.result.out = WithLinuxLineEnds(run.result.out);
@@ -121,6 +126,19 @@ TEST_F(WineCli, ResetEndsAsOnLinuxOnEveryWayOut) {
         command.insert(command.end(), c.answers.begin(), c.answers.end());
         ExpectSameRun(c.sim, command, c.exitStatus, c.error);
     }
+}
+
+TEST_F(WineCli, TakesTheDevicePathAndAsksOnlyAConsole) {
+    const CommandRun byPath = UnderWineAsGiven(
+        {}, {"reset", "\\\\.\\COM5", "--erase-saved=no", "--reset-calibration=no"});
+    EXPECT_EQ(byPath.result.exitStatus, 0) << byPath.result.err;
+    EXPECT_EQ(byPath.result.out, std::string(reset_messages::kSuccess) + "\n");
+
+    // Standard input is the null device here: a character device, but no console.
+    const CommandRun unanswered = UnderWineAsGiven({}, {"reset", "COM5"});
+    EXPECT_EQ(unanswered.result.exitStatus, 2);
+    EXPECT_NE(unanswered.result.err.find("there is no terminal to ask on"), std::string::npos);
+    EXPECT_TRUE(unanswered.wire.empty());
 }
 
 TEST_F(WineCli, MemoryReadAndWriteAsOnLinux) {
