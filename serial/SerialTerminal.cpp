@@ -155,8 +155,14 @@ bool IsSystemConsole(const std::string &path, const std::string &sysClassTty) {
     std::istringstream names(ReadSmallFile(sysClassTty + "/console/active"));
     std::string name;
     while (names >> name) {
-        if (name.find('/') == std::string::npos && name != "." && name != ".." &&
-            ParseDeviceNumber(ReadSmallFile(sysClassTty + "/" + name + "/dev")) == info.st_rdev) {
+        if (name.find('/') != std::string::npos || name == "." || name == "..") {
+            continue;
+        }
+        std::string attribute = sysClassTty;
+        attribute += '/';
+        attribute += name;
+        attribute += "/dev";
+        if (ParseDeviceNumber(ReadSmallFile(attribute)) == info.st_rdev) {
             return true;
         }
     }

@@ -85,7 +85,9 @@ std::optional<UucpLockHolder> FindUucpLockHolder(const std::string &devicePath,
                                                  const std::vector<std::string> &lockDirs) {
     for (const std::string &name : LockNames(devicePath)) {
         for (const std::string &dir : lockDirs) {
-            const std::string lockFile = dir + "/LCK.." + name;
+            std::string lockFile = dir;
+            lockFile += "/LCK..";
+            lockFile += name;
             const int pid = LockFilePid(lockFile);
             if (pid > 0 && pid != ::getpid() && IsAlive(pid)) {
                 return UucpLockHolder{pid, lockFile};
