@@ -3,12 +3,15 @@
 #include "framework/WinApp.h"
 #include "framework/qt/DisplayCheck.h"
 #include "framework/qt/QtHandles.h"
+#include "generated/Version.h"
 #include "res/resource.h"
 
 #include <QApplication>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 namespace pelmora {
 
@@ -17,10 +20,15 @@ namespace {
 int AfxWinMain(int argc, char *argv[]) {
     const std::string programName =
         argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "pelmora";
+    // The one argument that means something: what a user of a packaged program expects.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("%s %s\n", programName.c_str(), kVersion);
+        return 0;
+    }
     if (!DisplayIsNamed(programName)) {
         return 1;
     }
-    // Qt sees the program's name only: command-line arguments change nothing.
+    // Qt sees the program's name only: other command-line arguments change nothing.
     int qtArgc = argc > 0 ? 1 : 0;
     auto guard = std::make_unique<DisplayFailureGuard>(programName);
     QApplication qtApp(qtArgc, argv);

@@ -1,5 +1,5 @@
 // Starting the window program where it cannot open a window: one line that says why and what
-// to use instead, and exit status 1, in place of the toolkit's abort.
+// to use instead, and exit status 1, in place of the toolkit's abort; and --version.
 #include "tests/support/RunProgram.h"
 #include "tests/support/SimProcess.h"
 
@@ -35,6 +35,13 @@ INSTANTIATE_TEST_SUITE_P(Displays, PelmoraWithoutDisplay,
                          testing::Values(NoDisplayCase{"Unset", ""},
                                          NoDisplayCase{"Unreachable", ":9999"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PelmoraVersion, PrintsTheProgramAndItsVersion) {
+    const test::ProgramResult result = test::RunProgram(PELMORA_GUI_PATH, {"--version"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "pelmora 1.1.0.1\n");
+    EXPECT_EQ(result.err, "");
+}
 
 } // namespace
 } // namespace pelmora
