@@ -20,8 +20,8 @@ constexpr unsigned kFirstSerialMinor = 64;
 constexpr unsigned kPtySlaveMajor = 136; // /dev/pts/N, over up to 8 majors
 constexpr unsigned kPtySlaveMajors = 8;
 
-// The kernel's fixed terminal nodes that are no ports, by minor number of major 5. A
-// container may put a pseudo-terminal of its own at /dev/console, so their names count too.
+// The kernel's fixed terminal nodes that are no ports, by minor number of major 5; their
+// names count as well.
 struct FixedNode {
     const char *path;
     const char *reason;
@@ -130,12 +130,9 @@ std::optional<std::string> WhyNotASerialTerminal(dev_t rdev, const std::string &
 
 std::optional<std::string> WhyNotASerialPort(const std::string &path,
                                              const std::string &sysDevChar) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) {
-        return "it is not a character device";
-    }
+    // By name first: a container may have no /dev/console, or a pseudo-terminal there.
     std::error_code error;
-    const std::string resolved = std::filesystem::canonical(path, error).string();
+    const std::string resolved = std::filesystem::weakly_canonical(path, error).string();
     for (const FixedNode &node : kFixedNodes) {
         if (resolved == node.path) {
             return node.reason;
@@ -143,6 +140,10 @@ std::optional<std::string> WhyNotASerialPort(const std::string &path,
     }
     if (resolved == "/dev/pts/ptmx") {
         return kFixedNodes[2].reason;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) {
+        return "it is not a character device";
     }
     return WhyNotASerialTerminal(info.st_rdev, sysDevChar);
 }
