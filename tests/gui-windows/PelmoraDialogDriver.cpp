@@ -158,6 +158,15 @@ void KeepOnlyPort(const std::string &simPort) {
     }
 }
 
+// Whether the window's centre is that of the area, give or take the rounding of a halving.
+bool CentredOn(HWND window, const RECT &area) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const auto closeTo = [](LONG a, LONG b) { return a - b <= 1 && b - a <= 1; };
+    return closeTo(rect.left + rect.right, area.left + area.right) &&
+           closeTo(rect.top + rect.bottom, area.top + area.bottom);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -198,6 +207,9 @@ int main(int argc, char *argv[]) {
     Check((GetWindowLongA(dialog, GWL_STYLE) & WS_MAXIMIZEBOX) == 0 &&
               (GetWindowLongA(dialog, GWL_STYLE) & WS_MINIMIZEBOX) != 0,
           "a minimise box and no maximise box");
+    RECT workArea{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+    Check(CentredOn(dialog, workArea), "the dialog is centred on the work area");
     Check(TextOf(combo) == "<Auto>", "\"<Auto>\" is selected at start");
     Check(FocusOf(dialog) == combo, "the port list has the focus");
     const auto ports = SendMessageA(combo, CB_GETCOUNT, 0, 0);
@@ -223,6 +235,9 @@ int main(int argc, char *argv[]) {
     if (about != nullptr) {
         Check(GetWindow(about, GW_OWNER) == dialog && !IsWindowEnabled(dialog),
               "the About box is owned by the dialog, which waits for it");
+        RECT dialogRect{};
+        GetWindowRect(dialog, &dialogRect);
+        Check(CentredOn(about, dialogRect), "the About box is centred over the dialog");
         Press(about, VK_ESCAPE);
         WaitFor([&] { return !IsWindow(about); });
         Check(IsWindowEnabled(dialog), "Escape closes the About box");
