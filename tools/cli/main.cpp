@@ -48,7 +48,8 @@ When no instrument answers, the lines after the message on standard error say wh
 heard at each rate: nothing, bytes that are not text (a wrong baud rate), or the identity
 of a device that is not a Tamrik or Orvandell instrument.
 
-Exit status: 0 success, 1 the instrument or port failed, 2 wrong usage (nothing was opened).
+Exit status: 0 success, 1 the instrument or port failed, 2 wrong usage (nothing was opened),
+128+N ended by signal N (Ctrl-C: 130), with the port given back as it was found.
 )";
 
 } // namespace
