@@ -16,7 +16,9 @@ namespace pelmora::sim {
 
 namespace {
 
-// A record whose line feeds have not come within this pause is complete.
+// Before hanging up, the last line's line feeds are waited for until the client has been
+// quiet this long. Other records stay open until the next byte or the stop: a client slowed
+// between a line's '\r' and its '\n' must not have the '\n' counted to the next line.
 constexpr std::chrono::milliseconds kRecordIdle{20};
 
 } // namespace
@@ -47,12 +49,8 @@ int Simulator::Run(int stopFd) {
         }
         if ((fds[1].revents & (POLLIN | POLLHUP)) && !ReceiveAvailable())
             return 1;
-        if (m_lines.HasOpenRecord() && Clock::now() - m_lastByte >= kRecordIdle) {
-            m_lines.CloseOpenRecord();
-            WriteFinishedRecords();
-        }
         // The port goes away once the last line, with its line feeds, is in.
-        if (m_hangingUp && !m_lines.HasOpenRecord()) {
+        if (m_hangingUp && (!m_lines.HasOpenRecord() || Clock::now() - m_lastByte >= kRecordIdle)) {
             m_lines.CloseAll();
             WriteFinishedRecords();
             m_port.Close();
@@ -129,7 +127,7 @@ bool Simulator::SendDue() {
 
 int Simulator::PollTimeoutMs() const {
     std::optional<Clock::time_point> wake;
-    if (m_lines.HasOpenRecord())
+    if (m_hangingUp && m_lines.HasOpenRecord())
         wake = m_lastByte + kRecordIdle;
     if (!m_pending.empty())
         wake = wake ? std::min(*wake, m_pending.front().due) : m_pending.front().due;
