@@ -12,6 +12,9 @@ CDialog::CDialog(unsigned nIDTemplate, CWnd *pParentWnd)
     : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
 
 CDialog::~CDialog() {
+    // The bound controls are members of the derived dialog and are gone by now: they are
+    // dropped from the list, not detached.
+    m_boundControls.clear();
     ForgetWindow();
     m_window.reset();
 }
