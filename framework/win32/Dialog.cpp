@@ -24,6 +24,8 @@ CDialog::CDialog(unsigned nIDTemplate, CWnd *pParentWnd)
       m_window(std::make_unique<DialogWindow>(*this)) {}
 
 CDialog::~CDialog() {
+    // The bound control members belonged to the derived dialog, which is gone already.
+    m_boundControls.clear();
     if (m_hWnd != nullptr) {
         DestroyWindow(ToWin(m_hWnd));
     }
