@@ -1,7 +1,7 @@
 // Who may use a port: other programs' UUCP lock files, and a user the device's permissions
 // shut out. On a real pseudo-terminal.
 #include "serial/ComPort.h"
-#include "serial/PosixSerialBackend.h"
+#include "serial/SerialBackendPosix.h"
 #include "tests/support/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ protected:
     }
     bool Open(CComPort &port) { return port.Open(m_tty.c_str(), 9600); }
     CComPort PortWithLocksHere() const {
-        return CComPort(MakePosixSerialBackend({"/nonexistent", m_dir.string()}));
+        return CComPort(MakeSerialBackendPosix({"/nonexistent", m_dir.string()}));
     }
 
     test::PseudoTerminal m_terminal;

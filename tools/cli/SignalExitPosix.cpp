@@ -1,6 +1,6 @@
 #include "tools/cli/SignalExit.h"
 
-#include "serial/PosixHeldPorts.h"
+#include "serial/HeldPortsPosix.h"
 
 #include <csignal>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "serial/Win32Errors.h"
+#include "serial/SystemErrorsWin32.h"
 
 namespace pelmora {
 

@@ -10,6 +10,6 @@ namespace pelmora {
 
 // The backend on POSIX terminals, honouring the UUCP lock files in `uucpLockDirs` (the
 // platform backend looks in the system's own).
-std::unique_ptr<SerialBackend> MakePosixSerialBackend(std::vector<std::string> uucpLockDirs);
+std::unique_ptr<SerialBackend> MakeSerialBackendPosix(std::vector<std::string> uucpLockDirs);
 
 } // namespace pelmora

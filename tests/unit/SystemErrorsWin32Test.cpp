@@ -1,4 +1,4 @@
-#include "serial/Win32Errors.h"
+#include "serial/SystemErrorsWin32.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@ namespace {
 
 using pelmora::OpenErrorKind;
 
-TEST(Win32Errors, AVanishedDeviceIsToldFromOtherFailures) {
+TEST(SystemErrorsWin32, AVanishedDeviceIsToldFromOtherFailures) {
     for (const DWORD gone :
          {ERROR_ACCESS_DENIED, ERROR_NOT_READY, ERROR_BAD_COMMAND, ERROR_GEN_FAILURE,
           ERROR_BROKEN_PIPE, ERROR_DEVICE_NOT_CONNECTED, ERROR_DEVICE_REMOVED}) {
@@ -19,7 +19,7 @@ TEST(Win32Errors, AVanishedDeviceIsToldFromOtherFailures) {
     }
 }
 
-TEST(Win32Errors, OpenFailuresFallIntoTheirKindsWithTheSystemsText) {
+TEST(SystemErrorsWin32, OpenFailuresFallIntoTheirKindsWithTheSystemsText) {
     const struct {
         DWORD error;
         OpenErrorKind kind;

@@ -1,7 +1,7 @@
 // The serial link on POSIX terminals: exclusive open, raw 8N1 without flow control, and
 // waits that block in poll() for the time that remains.
-#include "serial/PosixSerialBackend.h"
-#include "serial/PosixHeldPorts.h"
+#include "serial/SerialBackendPosix.h"
+#include "serial/HeldPortsPosix.h"
 #include "serial/SerialBackend.h"
 #include "serial/SerialTerminal.h"
 #include "serial/UucpLock.h"
@@ -255,9 +255,9 @@ bool RefuseNonSerialPort(const std::optional<std::string> &reason, OpenError &er
     return true;
 }
 
-class PosixSerialBackend final : public SerialBackend {
+class SerialBackendPosix final : public SerialBackend {
 public:
-    explicit PosixSerialBackend(std::vector<std::string> uucpLockDirs)
+    explicit SerialBackendPosix(std::vector<std::string> uucpLockDirs)
         : m_uucpLockDirs(std::move(uucpLockDirs)) {}
 
     std::unique_ptr<SerialDevice> Open(const std::string &devicePath, int baudRate,
@@ -328,12 +328,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<SerialBackend> MakePosixSerialBackend(std::vector<std::string> uucpLockDirs) {
-    return std::make_unique<PosixSerialBackend>(std::move(uucpLockDirs));
+std::unique_ptr<SerialBackend> MakeSerialBackendPosix(std::vector<std::string> uucpLockDirs) {
+    return std::make_unique<SerialBackendPosix>(std::move(uucpLockDirs));
 }
 
 std::unique_ptr<SerialBackend> MakePlatformSerialBackend() {
-    return MakePosixSerialBackend(SystemUucpLockDirs());
+    return MakeSerialBackendPosix(SystemUucpLockDirs());
 }
 
 } // namespace pelmora

@@ -2,7 +2,7 @@
 // read and write bounded by a wait on its event, and every wait that runs out cancelling its
 // I/O before the buffer and the record it uses go away.
 #include "serial/SerialBackend.h"
-#include "serial/Win32Errors.h"
+#include "serial/SystemErrorsWin32.h"
 
 #include <windows.h>
 
@@ -152,7 +152,7 @@ void ApplyLineSettings(DCB &dcb, int baudRate) {
     dcb.EofChar = 0;
 }
 
-class Win32SerialBackend final : public SerialBackend {
+class SerialBackendWin32 final : public SerialBackend {
 public:
     std::unique_ptr<SerialDevice> Open(const std::string &devicePath, int baudRate,
                                        OpenError &error) override {
@@ -195,7 +195,7 @@ public:
 } // namespace
 
 std::unique_ptr<SerialBackend> MakePlatformSerialBackend() {
-    return std::make_unique<Win32SerialBackend>();
+    return std::make_unique<SerialBackendWin32>();
 }
 
 } // namespace pelmora

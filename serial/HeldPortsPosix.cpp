@@ -1,4 +1,4 @@
-#include "serial/PosixHeldPorts.h"
+#include "serial/HeldPortsPosix.h"
 
 #include <array>
 #include <atomic>
