@@ -32,8 +32,9 @@ ResetOutcome Finish(ResetUser &user, ResetOutcome outcome, const char *message) 
 
 // The reset lines after the instrument has been found. Their replies are not examined, but a
 // port that has closed itself (the device went away) ends the run: going on would report a
-// reset that never reached the instrument.
-bool RunResetPhase(CComPort &port, ResetUser &user) {
+// reset that never reached the instrument. So does a question left unanswered: no answer is
+// guessed. Returns Success, ConnectionLost or AnswerInterrupted.
+ResetOutcome RunResetPhase(CComPort &port, ResetUser &user) {
     const auto send = [&port](const char *line) {
         if (!port.IsOpen()) {
             return false;
@@ -42,20 +43,28 @@ bool RunResetPhase(CComPort &port, ResetUser &user) {
         return port.IsOpen();
     };
     if (!send("ERR?\r\n") || !send("*RST;*RST 1;ERR?;LOCAL\r\n")) {
-        return false;
+        return ResetOutcome::ConnectionLost;
     }
     // Only the port's own I/O can close it, so after each line sent it is known to be open.
-    if (user.AskYesNo(msg::kEraseSavedQuestion) && !send("*RST 1;ERR?;LOCAL\r\n")) {
-        return false;
+    const bool eraseSaved = user.AskYesNo(msg::kEraseSavedQuestion);
+    if (user.AnswerInterrupted()) {
+        return ResetOutcome::AnswerInterrupted;
     }
-    if (user.AskYesNo(msg::kResetCalibrationQuestion)) {
+    if (eraseSaved && !send("*RST 1;ERR?;LOCAL\r\n")) {
+        return ResetOutcome::ConnectionLost;
+    }
+    const bool resetCalibration = user.AskYesNo(msg::kResetCalibrationQuestion);
+    if (user.AnswerInterrupted()) {
+        return ResetOutcome::AnswerInterrupted;
+    }
+    if (resetCalibration) {
         for (const char *line : kUserCalibrationResetLines) {
             if (!send(line)) {
-                return false;
+                return ResetOutcome::ConnectionLost;
             }
         }
     }
-    return true;
+    return ResetOutcome::Success;
 }
 
 } // namespace
@@ -83,10 +92,14 @@ ResetOutcome RunResetProcedure(CComPort &port, int portNumber, ResetUser &user,
     case ConnectStatus::Connected:
         break;
     }
-    const bool completed = RunResetPhase(port, user);
+    const ResetOutcome outcome = RunResetPhase(port, user);
     port.Close();
-    if (!completed) {
-        return Finish(user, ResetOutcome::ConnectionLost, msg::kConnectionLost);
+    if (outcome == ResetOutcome::AnswerInterrupted) {
+        user.EndBusy();
+        return outcome;
+    }
+    if (outcome == ResetOutcome::ConnectionLost) {
+        return Finish(user, outcome, msg::kConnectionLost);
     }
     return Finish(user, ResetOutcome::Success, msg::kSuccess);
 }

@@ -6,7 +6,7 @@
 
 namespace pelmora {
 
-// How a reset ended; each way out has shown its own message.
+// How a reset ended; each way out but AnswerInterrupted has shown its own message.
 enum class ResetOutcome {
     Success,
     NoPortSelected,
@@ -14,6 +14,9 @@ enum class ResetOutcome {
     ReopenFailed,
     InstrumentNotFound,
     ConnectionLost,
+    // A question went unanswered (ResetUser::AnswerInterrupted): the port is closed and
+    // nothing after the lines already sent went out; the user object tells the person.
+    AnswerInterrupted,
 };
 
 // Finds the instrument on the port (0: none chosen), sends the general reset, asks whether to

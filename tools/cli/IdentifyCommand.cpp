@@ -6,6 +6,7 @@
 #include "serial/TraceText.h"
 #include "tools/cli/ConnectReport.h"
 #include "tools/cli/JsonOutput.h"
+#include "tools/cli/Outcome.h"
 #include "tools/cli/OutputOptions.h"
 #include "tools/cli/PortArgument.h"
 #include "tools/cli/TraceWriter.h"
@@ -87,7 +88,7 @@ int RunIdentifyCommand(const Arguments &args) {
     if (request.output.json) {
         Json object = PortJson(request.port);
         AddConnection(object, port, result);
-        object["outcome"] = identified ? "identified" : ConnectionOutcome(result.status);
+        object["outcome"] = OutcomeName(OutcomeOf(result.status));
         PrintJson(object);
     } else if (const ConnectionAttempt *identity = IdentityAttempt(result)) {
         std::cout << identity->baudRate << " baud: " << EscapeForTrace(identity->reply) << '\n';

@@ -59,20 +59,6 @@ void AddConnection(Json &object, const CComPort &port, const ConnectResult &resu
     }
 }
 
-std::string ConnectionOutcome(ConnectStatus status) {
-    switch (status) {
-    case ConnectStatus::OpenFailed:
-        return "open-failed";
-    case ConnectStatus::ReopenFailed:
-        return "reopen-failed";
-    case ConnectStatus::NotFound:
-        return "not-found";
-    case ConnectStatus::Connected:
-        break;
-    }
-    return "connected";
-}
-
 Json FloatJson(float value) {
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);

@@ -22,10 +22,6 @@ Json PortJson(int portNumber); // with the port names of this machine
 // port could not be opened, when it could not.
 void AddConnection(Json &object, const CComPort &port, const ConnectResult &result);
 
-// The outcome of a connection phase that did not find the instrument: "open-failed",
-// "reopen-failed" or "not-found".
-std::string ConnectionOutcome(ConnectStatus status);
-
 // A float as the shortest decimal that reads back as the same float, not as the longer
 // expansion of its double.
 Json FloatJson(float value);

@@ -3,6 +3,7 @@
 #include "serial/PortNames.h"
 #include "serial/TraceText.h"
 #include "tools/cli/JsonOutput.h"
+#include "tools/cli/Outcome.h"
 #include "tools/cli/OutputOptions.h"
 
 #include <filesystem>
@@ -71,7 +72,7 @@ int RunListCommand(const Arguments &args) {
         }
     }
     if (output.json) {
-        PrintJson(Json{{"outcome", "listed"}, {"ports", std::move(ports)}});
+        PrintJson(Json{{"outcome", OutcomeName(Outcome::Listed)}, {"ports", std::move(ports)}});
     }
     return kExitSuccess;
 }

@@ -8,6 +8,7 @@
 #include "tools/cli/JsonOutput.h"
 #include "tools/cli/MemOutput.h"
 #include "tools/cli/MemRequest.h"
+#include "tools/cli/Outcome.h"
 #include "tools/cli/TraceWriter.h"
 
 #include <iostream>
@@ -136,14 +137,14 @@ std::optional<MemResult> Write(CComPort &port, const MemRequest &r) {
                      Json::array({value})};
 }
 
-std::string Outcome(const MemRequest &request, const ConnectResult &connected, bool done) {
+Outcome MemOutcome(const MemRequest &request, const ConnectResult &connected, bool done) {
     if (connected.status != ConnectStatus::Connected) {
-        return ConnectionOutcome(connected.status);
+        return OutcomeOf(connected.status);
     }
     if (request.write) {
-        return done ? "written" : "connection-lost";
+        return done ? Outcome::Written : Outcome::ConnectionLost;
     }
-    return done ? "read" : "no-valid-answer";
+    return done ? Outcome::Read : Outcome::NoValidAnswer;
 }
 
 } // namespace
@@ -179,7 +180,7 @@ int RunMemCommand(const Arguments &args) {
     if (request.output.json) {
         Json object = PortJson(request.port);
         AddConnection(object, port, connected);
-        object["outcome"] = Outcome(request, connected, result.has_value());
+        object["outcome"] = OutcomeName(MemOutcome(request, connected, result.has_value()));
         object["address"] = request.address;
         object["type"] = KindName(request.kind);
         object["values"] = result ? result->values : Json::array();

@@ -6,6 +6,7 @@
 #include "tools/cli/ConnectReport.h"
 #include "tools/cli/InputTerminal.h"
 #include "tools/cli/JsonOutput.h"
+#include "tools/cli/Outcome.h"
 #include "tools/cli/ResetRequest.h"
 #include "tools/cli/TerminalResetUser.h"
 #include "tools/cli/TraceWriter.h"
@@ -38,25 +39,26 @@ Tamrik or Orvandell instrument, and returns it to its factory defaults.
 An answer that is not given is asked on the terminal; without a terminal the command
 refuses to start. When no instrument answers, standard error says what was heard at each
 rate. Exit status: 0 reset done, 1 port or instrument failed, 2 wrong usage (nothing was
-opened).
+opened), 3 a question was not answered (end of input or a read error: the general reset was
+sent, nothing after it), 128+N ended by signal N.
 )";
 
-std::string OutcomeName(ResetOutcome outcome) {
-    switch (outcome) {
-    case ResetOutcome::Success:
-        return "reset";
-    case ResetOutcome::NoPortSelected:
-        return "no-port";
-    case ResetOutcome::OpenFailed:
-        return "open-failed";
-    case ResetOutcome::ReopenFailed:
-        return "reopen-failed";
-    case ResetOutcome::InstrumentNotFound:
-        return "not-found";
-    case ResetOutcome::ConnectionLost:
-        return "connection-lost";
-    }
-    return {};
+// Says on standard error that a question went unanswered, and what the instrument got: the
+// general reset, and the erasing of saved configurations when that was answered Yes.
+int ReportUnansweredQuestion(const TerminalResetUser &user) {
+    const InputLine how = *user.Interruption();
+    const bool erased = user.EraseSavedAnswer().value_or(false);
+    std::cerr << "pelmora-cli: the question was not answered ("
+              << (how == InputLine::EndOfInput  ? "end of input"
+                  : how == InputLine::ReadError ? "the terminal could not be read"
+                                                : "interrupted")
+              << "): the reset stopped there.\n"
+              << "Sent: the general reset (*RST;*RST 1;ERR?;LOCAL)"
+              << (erased ? " and the erasing of saved configurations (*RST 1;ERR?;LOCAL).\n"
+                         : ".\n")
+              << "Nothing more was sent: " << (erased ? "" : "saved configurations kept, ")
+              << "calibration kept.\n";
+    return how == InputLine::Interrupted ? kExitCtrlC : kExitAnswerInterrupted;
 }
 
 } // namespace
@@ -79,6 +81,10 @@ int RunResetCommand(const Arguments &args) {
     TerminalResetUser user(request.eraseSaved, request.resetCalibration, !request.output.json);
     ConnectResult connection;
     const ResetOutcome outcome = RunResetProcedure(port, request.port, user, &connection);
+    if (outcome == ResetOutcome::AnswerInterrupted) {
+        // Only asked without --json, so no object is owed.
+        return ReportUnansweredQuestion(user);
+    }
     if (outcome == ResetOutcome::InstrumentNotFound) {
         PrintHeard(connection);
     } else if (outcome == ResetOutcome::OpenFailed || outcome == ResetOutcome::ReopenFailed) {
@@ -87,7 +93,7 @@ int RunResetCommand(const Arguments &args) {
     if (request.output.json) {
         Json object = PortJson(request.port);
         AddConnection(object, port, connection);
-        object["outcome"] = OutcomeName(outcome);
+        object["outcome"] = OutcomeName(OutcomeOf(outcome));
         object["message"] = user.LastMessage();
         object["erase_saved"] = *request.eraseSaved;
         object["reset_calibration"] = *request.resetCalibration;

@@ -7,6 +7,32 @@
 
 namespace pelmora::cli {
 
+namespace {
+
+// Asks on the terminal until the user answers y or n. Any other ending of the read is
+// returned as it is: it is no answer.
+InputLine AskOnTerminal(const std::string &question, bool &yes) {
+    for (;;) {
+        std::cerr << question << " (y/n) " << std::flush;
+        std::string answer;
+        const InputLine read = ReadInputLine(answer);
+        if (read != InputLine::Line) {
+            std::cerr << std::endl;
+            return read;
+        }
+        if (answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes") {
+            yes = true;
+            return read;
+        }
+        if (answer == "n" || answer == "N" || answer == "no" || answer == "No") {
+            yes = false;
+            return read;
+        }
+    }
+}
+
+} // namespace
+
 TerminalResetUser::TerminalResetUser(std::optional<bool> eraseSaved,
                                      std::optional<bool> resetCalibration, bool successToStdout)
     : m_answers{eraseSaved, resetCalibration}, m_successToStdout(successToStdout) {}
@@ -23,27 +49,20 @@ void TerminalResetUser::ShowMessage(const std::string &text) {
 
 bool TerminalResetUser::AskYesNo(const std::string &question) {
     const int index = m_questionsAsked++;
-    if (index < 2 && m_answers[index]) {
+    if (index >= 2) {
+        return false; // the procedure asks two questions
+    }
+    if (m_answers[index]) {
         return *m_answers[index];
     }
-    return AskOnTerminal(question);
-}
-
-bool AskOnTerminal(const std::string &question) {
-    for (;;) {
-        std::cerr << question << " (y/n) " << std::flush;
-        std::string answer;
-        if (!std::getline(std::cin, answer)) {
-            std::cerr << std::endl;
-            return false;
-        }
-        if (answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes") {
-            return true;
-        }
-        if (answer == "n" || answer == "N" || answer == "no" || answer == "No") {
-            return false;
-        }
+    bool yes = false;
+    const InputLine read = AskOnTerminal(question, yes);
+    if (read != InputLine::Line) {
+        m_interruption = read;
+        return false;
     }
+    m_answers[index] = yes;
+    return yes;
 }
 
 } // namespace pelmora::cli

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "instrument/ResetUser.h"
+#include "tools/cli/InputTerminal.h"
 
 #include <optional>
+#include <string>
 
 namespace pelmora::cli {
 
@@ -17,21 +19,24 @@ public:
 
     void ShowMessage(const std::string &text) override;
     bool AskYesNo(const std::string &question) override;
+    bool AnswerInterrupted() const override { return m_interruption.has_value(); }
     void BeginBusy() override {}
     void EndBusy() override {}
 
     // The last message shown, empty before the first.
     const std::string &LastMessage() const { return m_lastMessage; }
+    // How the unanswered question's read ended, when one went unanswered.
+    std::optional<InputLine> Interruption() const { return m_interruption; }
+    // The answers taken so far, in the order the questions came.
+    const std::optional<bool> &EraseSavedAnswer() const { return m_answers[0]; }
 
 private:
-    // The preset answers, in the order the questions come.
+    // The answers, preset or given, in the order the questions come.
     std::optional<bool> m_answers[2];
     int m_questionsAsked = 0;
     bool m_successToStdout;
     std::string m_lastMessage;
+    std::optional<InputLine> m_interruption;
 };
-
-// Asks on the terminal until the user answers y or n; end of input counts as No.
-bool AskOnTerminal(const std::string &question);
 
 } // namespace pelmora::cli

@@ -49,7 +49,9 @@ heard at each rate: nothing, bytes that are not text (a wrong baud rate), or the
 of a device that is not a Tamrik or Orvandell instrument.
 
 Exit status: 0 success, 1 the instrument or port failed, 2 wrong usage (nothing was opened),
-128+N ended by signal N (Ctrl-C: 130), with the port given back as it was found.
+3 a question of reset was not answered (end of input or a read error: the general reset was
+sent, nothing after it), 128+N ended by signal N (Ctrl-C: 130), with the port given back as
+it was found.
 )";
 
 } // namespace
