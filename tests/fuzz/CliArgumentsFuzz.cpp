@@ -5,8 +5,8 @@
 // a port number exactly when it is written "COM<n>" (any case) or "<n>" with n from 1 to 255,
 // or is the device path of that number; an accepted request names a port from 1 to 255,
 // covers an address range that fits below 2^31, writes only with --yes and never a block,
-// reads a block of 1 to 65536 bytes, and asks no question where none can be asked; a refused
-// one says why; the same arguments always give the same answer.
+// reads a block of 1 to 65536 bytes, and asks no question where none can be asked or where
+// --json is given; a refused one says why; the same arguments always give the same answer.
 #include "serial/PortNames.h"
 #include "tests/fuzz/Require.h"
 #include "tools/cli/MemRequest.h"
@@ -117,7 +117,9 @@ void CheckResetRequest(const Arguments &args, bool canAsk) {
     Require(again.port == request.port && again.eraseSaved == request.eraseSaved &&
             again.resetCalibration == request.resetCalibration);
     Require(request.port >= kFirstPortNumber && request.port <= kLastPortNumber);
-    Require(canAsk || (request.eraseSaved && request.resetCalibration));
+    const bool asksNothing = request.eraseSaved && request.resetCalibration;
+    Require(asksNothing || (canAsk && !request.output.json));
+    Require(request.output.json == Has(args, "--json"));
 }
 
 } // namespace

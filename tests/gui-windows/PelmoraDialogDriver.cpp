@@ -11,8 +11,8 @@
 
 #include <dbt.h>
 
-#include "instrument/ResetMessages.h"
 #include "res/resource.h"
+#include "tests/support/UserTexts.h"
 
 #include <array>
 #include <chrono>
@@ -25,6 +25,7 @@
 
 namespace {
 
+namespace msg = pelmora::test::user_texts;
 using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(20);
 
@@ -189,13 +190,21 @@ int main(int argc, char *argv[]) {
     }
     const DWORD pid = process.dwProcessId;
 
-    HWND dialog = WaitForDialog(pid, "Instrument Reset");
+    HWND dialog = WaitForDialog(pid, msg::kMainCaption);
     Check(dialog != nullptr, "the dialog \"Instrument Reset\" is shown");
     if (dialog == nullptr) {
         TerminateProcess(process.hProcess, 1);
         return 1;
     }
     HWND combo = GetDlgItem(dialog, IDC_PORT_COMBO);
+    std::vector<std::string> texts;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (child != combo) {
+            texts.push_back(TextOf(child));
+        }
+    }
+    Check(texts == std::vector<std::string>(std::begin(msg::kMainTexts), std::end(msg::kMainTexts)),
+          "the texts of the controls, word for word in template order");
 
     RECT client{};
     GetClientRect(dialog, &client);
@@ -269,7 +278,6 @@ int main(int argc, char *argv[]) {
     Press(dialog, VK_TAB);
     Check(FocusOf(dialog) == GetDlgItem(dialog, IDC_RESET), "two Tabs reach Reset");
     Press(dialog, VK_RETURN);
-    namespace msg = pelmora::reset_messages;
     Check(AnswerBox(pid, dialog, 'Y') == msg::kEraseSavedQuestion, "Y answers the first question");
     Check(AnswerBox(pid, dialog, 'N') == msg::kResetCalibrationQuestion,
           "N answers the second question");

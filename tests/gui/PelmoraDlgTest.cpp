@@ -3,15 +3,16 @@
 // message boxes answered by a script.
 #include "ui/PelmoraDlg.h"
 #include "app/PelmoraApp.h"
-#include "framework/qt/DialogUnits.h"
-#include "instrument/ResetMessages.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/QtWidgets.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/UserTexts.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -23,7 +24,7 @@
 namespace pelmora {
 namespace {
 
-namespace msg = reset_messages;
+namespace msg = test::user_texts;
 using test::ControlOf;
 using test::MessageBoxScript;
 using test::ModalScript;
@@ -89,6 +90,14 @@ class PelmoraDlgTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The test font: the one the offscreen platform falls back to here, named so that the
+    // sizes below do not depend on the machine's settings.
+    void initTestCase() {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(12);
+        QApplication::setFont(font);
+    }
+
     void init() {
         m_app = std::make_unique<CPelmoraApp>();
         AfxWinInit(*m_app);
@@ -103,7 +112,7 @@ private slots:
 
     void startState() {
         Open();
-        QCOMPARE(Window()->windowTitle(), QString("Instrument Reset"));
+        QCOMPARE(Window()->windowTitle(), QString(msg::kMainCaption));
         QCOMPARE(QApplication::focusWidget(), PortList(*m_dlg));
         QCOMPARE(PortList(*m_dlg)->currentText(), QString("<Auto>"));
         QCOMPARE(PortList(*m_dlg)->currentData().toInt(), 0);
@@ -117,16 +126,41 @@ private slots:
         const QList<QAction *> menu = test::SystemMenuOf(*m_dlg)->actions();
         QVERIFY(menu.size() >= 2);
         QVERIFY(menu[menu.size() - 2]->isSeparator());
-        QCOMPARE(menu.back()->text(), QString("&About Pelmora..."));
+        QCOMPARE(menu.back()->text(), QString(msg::kAboutEntry));
     }
 
-    // The template's 179 x 194 dialog units in the dialog font's measure, fixed; every visible
+    // The texts of the dialog's controls, word for word in template order.
+    void textsAreWordForWord() {
+        Open();
+        QStringList shown;
+        for (QWidget *child : Window()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (const auto *label = qobject_cast<QLabel *>(child)) {
+                shown << label->text();
+            } else if (const auto *button = qobject_cast<QPushButton *>(child)) {
+                shown << button->text();
+            }
+        }
+        QStringList expected;
+        for (const char *text : msg::kMainTexts) {
+            expected << text;
+        }
+        QCOMPARE(shown, expected);
+    }
+
+    // The template's 179 x 194 dialog units in the test font's measure, fixed; every visible
     // control inside, none overlapping another, no text cut off.
     void layoutIsTidy() {
         Open();
         QDialog *window = Window();
-        const DialogUnits units(window->font());
-        QCOMPARE(window->size(), units.ToPixels(179, 194));
+        // The 52 letters of DejaVu Sans at 12 pixels are 385 pixels wide and its lines 14 high,
+        // so Windows' base units are (385 / 26 + 1) / 2 = 7 by 14, and the dialog is
+        // 179 * 7 / 4 = 313.25 by 194 * 14 / 8 = 339.5 pixels, rounded half away from zero.
+        const QFontMetrics metrics(window->font());
+        QCOMPARE(metrics.horizontalAdvance(
+                     QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
+                 385);
+        QCOMPARE(metrics.height(), 14);
+        QCOMPARE(window->size(), QSize(313, 340));
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -218,7 +252,7 @@ private slots:
         Open();
         MessageBoxScript boxes;
         m_dlg->OnCommand(IDC_FORCE, BN_CLICKED);
-        QCOMPARE(boxes.Texts(), QStringList{"Forcing update."});
+        QCOMPARE(boxes.Texts(), QStringList{msg::kForcing});
     }
 
     // Ids 16 to 31 are the About entry, whatever their low four bits.
@@ -242,8 +276,8 @@ private slots:
         if (opened == 0) {
             return;
         }
-        QCOMPARE(seen.caption, QString("About Pelmora"));
-        QCOMPARE(seen.texts, QStringList({"Pelmora - RESET", "Version 1.1.0.1"}));
+        QCOMPARE(seen.caption, QString(msg::kAboutCaption));
+        QCOMPARE(seen.texts, QStringList({msg::kAboutTitle, "Version 1.1.0.1"}));
         QVERIFY(seen.hasIcon);
         QVERIFY(seen.okIsDefault);
         QCOMPARE(seen.owner, Window());

@@ -1,7 +1,7 @@
 // pelmora-cli's output for scripts (--json) and for a person following the line (--trace).
-#include "instrument/ResetMessages.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/UserTexts.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -62,7 +62,7 @@ TEST_F(CliOutput, JsonOfEachCommandParses) {
     const json reset =
         RunForJson({"reset", "COM7", "--json", "--erase-saved=yes", "--reset-calibration=no"});
     EXPECT_EQ(reset["outcome"], "reset");
-    EXPECT_EQ(reset["message"], reset_messages::kSuccess);
+    EXPECT_EQ(reset["message"], test::user_texts::kSuccess);
     EXPECT_EQ(reset["identity"], kIdentity);
     EXPECT_EQ(reset["erase_saved"], true);
 

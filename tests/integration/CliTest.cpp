@@ -1,8 +1,9 @@
 // pelmora-cli as a user runs it: its exit statuses, what it prints, and what reaches the wire.
-#include "instrument/ResetMessages.h"
 #include "serial/ComPort.h"
+#include "tests/support/PseudoTerminal.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/UserTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,13 @@
 #include <filesystem>
 #include <stdlib.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace pelmora {
 namespace {
 
-namespace msg = reset_messages;
+namespace msg = test::user_texts;
 using test::RunCli;
 using test::ScopedEnv;
 using test::SimProcess;
@@ -55,6 +57,46 @@ TEST_F(CliAgainstSimulator, WrongUsageExitsWith2AndOpensNothing) {
         const auto result = RunCli(args);
         EXPECT_EQ(result.exitStatus, 2) << ::testing::PrintToString(args);
         EXPECT_NE(result.err.find("pelmora-cli: "), std::string::npos);
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_TRUE(m_sim.Transcript().empty());
+}
+
+// A pseudo-terminal as standard input with both answers already typed, so that a reset that
+// asks is answered at once rather than left waiting.
+class TerminalWithAnswersTyped {
+public:
+    TerminalWithAnswersTyped() {
+        const std::string typed = "y\ny\n";
+        EXPECT_EQ(::write(m_terminal.MasterFd(), typed.data(), typed.size()),
+                  static_cast<ssize_t>(typed.size()));
+    }
+    const std::string &Path() const { return m_terminal.SlavePath(); }
+
+private:
+    test::PseudoTerminal m_terminal;
+};
+
+TEST_F(CliAgainstSimulator, OnATerminalAMissingAnswerIsAsked) {
+    TerminalWithAnswersTyped terminal;
+    const auto result = RunCli({"reset", "COM7", "--reset-calibration=no"}, terminal.Path());
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.err.find(msg::kEraseSavedQuestion), std::string::npos) << result.err;
+    EXPECT_TRUE(WireHas("38400\t*RST 1;ERR?;LOCAL\\r\\n"));
+}
+
+// With --json nothing is asked, even where a terminal could answer: the reset is refused before
+// anything is opened.
+TEST_F(CliAgainstSimulator, JsonWithoutBothAnswersIsRefusedEvenOnATerminal) {
+    TerminalWithAnswersTyped terminal;
+    for (const Args &args :
+         {Args{"reset", "COM7", "--json"}, Args{"reset", "COM7", "--json", "--erase-saved=yes"},
+          Args{"reset", "COM7", "--reset-calibration=no", "--json"}}) {
+        const auto result = RunCli(args, terminal.Path());
+        EXPECT_EQ(result.exitStatus, 2) << ::testing::PrintToString(args) << result.err;
+        EXPECT_TRUE(result.err.starts_with("pelmora-cli: with --json give --erase-saved and "
+                                           "--reset-calibration: no question is asked\n"))
+            << result.err;
         EXPECT_EQ(result.out, "");
     }
     EXPECT_TRUE(m_sim.Transcript().empty());
@@ -166,12 +208,32 @@ TEST(Cli, ListWithNoPortSaysSoAndSucceeds) {
     std::filesystem::remove(dir);
 }
 
-TEST(Cli, HelpExplainsTheCommands) {
-    for (const Args &args : {Args{"--help"}, Args{"reset", "--help"}, Args{"list", "--help"},
-                             Args{"identify", "--help"}}) {
-        const auto result = RunCli(args);
-        EXPECT_EQ(result.exitStatus, 0);
-        EXPECT_NE(result.out.find("Usage: pelmora-cli"), std::string::npos);
+// The main help names the commands; each command's own help starts with its own usage line,
+// wherever --help or -h stands among its arguments.
+TEST(Cli, EachHelpIsItsOwn) {
+    const struct {
+        Args args;
+        std::string usage;
+    } cases[] = {
+        {{"--help"}, "Usage: pelmora-cli COMMAND [OPTIONS]\n"},
+        {{"-h"}, "Usage: pelmora-cli COMMAND [OPTIONS]\n"},
+        {{"list", "--help"}, "Usage: pelmora-cli list "},
+        {{"identify", "--help"}, "Usage: pelmora-cli identify PORT "},
+        {{"identify", "COM7", "-h"}, "Usage: pelmora-cli identify PORT "},
+        {{"reset", "--help"}, "Usage: pelmora-cli reset PORT "},
+        {{"reset", "COM7", "--erase-saved=yes", "--help"}, "Usage: pelmora-cli reset PORT "},
+        {{"mem", "--help"}, "Usage: pelmora-cli mem read PORT ADDRESS "},
+        {{"mem", "read", "COM7", "-h"}, "Usage: pelmora-cli mem read PORT ADDRESS "},
+    };
+    for (const auto &c : cases) {
+        const auto result = RunCli(c.args);
+        EXPECT_EQ(result.exitStatus, 0) << ::testing::PrintToString(c.args);
+        EXPECT_TRUE(result.out.starts_with(c.usage))
+            << ::testing::PrintToString(c.args) << " printed:\n"
+            << result.out.substr(0, result.out.find('\n'));
+        const bool mainHelp = c.args.front().starts_with("-");
+        EXPECT_EQ(result.out.find("\nCommands:\n") != std::string::npos, mainHelp)
+            << ::testing::PrintToString(c.args);
     }
 }
 

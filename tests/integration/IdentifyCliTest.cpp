@@ -1,7 +1,7 @@
 // pelmora-cli identify, and what the commands say they heard when no instrument answers.
-#include "instrument/ResetMessages.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/UserTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ TEST(IdentifyCli, NotFoundSaysWhatWasHeardAtEachRate) {
             const Lines err = SplitLines(result.err);
             EXPECT_EQ(result.exitStatus, 1);
             ASSERT_EQ(err.size(), 3u) << result.err;
-            EXPECT_EQ(err[0], reset_messages::kNotFound);
+            EXPECT_EQ(err[0], test::user_texts::kNotFound);
             for (size_t rate = 0; rate < 2; ++rate) {
                 const std::string &line = err[rate + 1];
                 EXPECT_TRUE(line.starts_with(c.heard[rate])) << line;

@@ -2,9 +2,9 @@
 // user is told, on every way out.
 #include "instrument/ResetProcedure.h"
 #include "instrument/InstrumentConnection.h"
-#include "instrument/ResetMessages.h"
 #include "serial/ComPort.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/UserTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace pelmora {
 namespace {
 
-namespace msg = reset_messages;
+namespace msg = test::user_texts;
 using test::ScopedEnv;
 using test::SimProcess;
 using Lines = std::vector<std::string>;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,7 +25,8 @@ std::string ReadAll(std::FILE *file) {
 
 } // namespace
 
-ProgramResult RunProgram(const std::string &path, const std::vector<std::string> &args) {
+ProgramResult RunProgram(const std::string &path, const std::vector<std::string> &args,
+                         const std::string &input) {
     std::FILE *out = std::tmpfile();
     std::FILE *err = std::tmpfile();
     if (out == nullptr || err == nullptr) {
@@ -40,7 +42,7 @@ ProgramResult RunProgram(const std::string &path, const std::vector<std::string>
 
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
+        const int in = ::open(input.c_str(), O_RDWR);
         ::dup2(in, STDIN_FILENO);
         ::dup2(::fileno(out), STDOUT_FILENO);
         ::dup2(::fileno(err), STDERR_FILENO);
@@ -54,6 +56,11 @@ ProgramResult RunProgram(const std::string &path, const std::vector<std::string>
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.out = ReadAll(out);
     result.err = ReadAll(err);
+#ifdef PELMORA_SANITIZER_EXIT_STATUS
+    if (result.exitStatus == PELMORA_SANITIZER_EXIT_STATUS) {
+        ADD_FAILURE() << path << " stopped on a sanitizer's report:\n" << result.err;
+    }
+#endif
     return result;
 }
 
@@ -61,8 +68,8 @@ const char *CliPath() {
     return PELMORA_CLI_PATH;
 }
 
-ProgramResult RunCli(const std::vector<std::string> &args) {
-    return RunProgram(CliPath(), args);
+ProgramResult RunCli(const std::vector<std::string> &args, const std::string &input) {
+    return RunProgram(CliPath(), args, input);
 }
 
 ProgramResult RunSim(const std::vector<std::string> &args) {

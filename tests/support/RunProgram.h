@@ -11,15 +11,16 @@ struct ProgramResult {
     std::string err;
 };
 
-// Runs a program to its end with standard input from /dev/null (no terminal), and returns its
-// exit status and what it wrote. The environment is this process's.
-ProgramResult RunProgram(const std::string &path, const std::vector<std::string> &args);
+// Runs a program to its end with standard input from `input` (by default /dev/null: no
+// terminal), and returns its exit status and what it wrote. The environment is this process's.
+ProgramResult RunProgram(const std::string &path, const std::vector<std::string> &args,
+                         const std::string &input = "/dev/null");
 
 // Where the built pelmora-cli is.
 const char *CliPath();
 
 // Runs the built pelmora-cli.
-ProgramResult RunCli(const std::vector<std::string> &args);
+ProgramResult RunCli(const std::vector<std::string> &args, const std::string &input = "/dev/null");
 // Runs the built pelmora-sim.
 ProgramResult RunSim(const std::vector<std::string> &args);
 

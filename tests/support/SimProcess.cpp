@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
@@ -123,8 +125,8 @@ void SimProcess::Stop() {
     int status = 0;
     while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
     }
-    m_endingSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     m_pid = -1;
+    CheckEnding(status);
 }
 
 bool SimProcess::Running() {
@@ -133,9 +135,26 @@ bool SimProcess::Running() {
     int status = 0;
     if (waitpid(m_pid, &status, WNOHANG) == 0)
         return true;
-    m_endingSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     m_pid = -1;
+    CheckEnding(status);
     return false;
+}
+
+void SimProcess::CheckEnding(int waitStatus) {
+    m_endingSignal = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
+    const std::string errors = ErrorOutput();
+    if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0 && errors.empty())
+        return;
+    const std::string ending = WIFEXITED(waitStatus)
+                                   ? "exited with status " + std::to_string(WEXITSTATUS(waitStatus))
+                                   : "ended by signal " + std::to_string(m_endingSignal);
+    const std::string message = "pelmora-sim " + ending + "; its error output:\n" + errors;
+    if (::testing::UnitTest::GetInstance()->current_test_info() != nullptr) {
+        ADD_FAILURE() << message;
+        return;
+    }
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::abort();
 }
 
 std::vector<std::string> SimProcess::Transcript() {

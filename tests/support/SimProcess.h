@@ -7,7 +7,10 @@
 namespace pelmora::test {
 
 // Starts pelmora-sim in a fresh temporary directory and waits (max ~5 s) for its ready line.
-// Failing to start throws std::runtime_error with the simulator's error output.
+// Failing to start throws std::runtime_error with the simulator's error output. A simulator
+// that ends with an error status, by a signal, or after writing to its error output (such as a
+// sanitizer's report) fails the running test with that output; outside a GoogleTest test it
+// ends the test program.
 class SimProcess {
 public:
     explicit SimProcess(std::vector<std::string> extraArgs = {}, int port = 7);
@@ -32,6 +35,8 @@ public:
 
 private:
     std::string ErrorOutput() const;
+    // Records how the simulator ended and fails the test when it ended badly.
+    void CheckEnding(int waitStatus);
 
     int m_port;
     std::string m_dir;

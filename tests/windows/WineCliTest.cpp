@@ -1,9 +1,9 @@
 // pelmora-cli.exe under Wine against pelmora-sim, beside the Linux pelmora-cli: for the same
 // instrument and the same command, the wire must carry the same lines at the same rates, and
 // the user must see the same texts and exit status.
-#include "instrument/ResetMessages.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/UserTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +51,9 @@ std::vector<std::string> WithoutLineFeedsBeforeRateChanges(std::vector<std::stri
 class WineCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(PELMORA_WINDOWS_CLI_PATH)) {
-            GTEST_SKIP() << PELMORA_WINDOWS_CLI_PATH << " is not built (scripts/build-windows)";
-        }
+        // The Wine lane promises these tests: without the program they fail, never skip.
+        ASSERT_TRUE(fs::exists(PELMORA_WINDOWS_CLI_PATH))
+            << PELMORA_WINDOWS_CLI_PATH << " is not built (scripts/build-windows)";
     }
 
     // The Linux pelmora-cli on COM7 of a simulator of its own.
@@ -119,7 +119,7 @@ TEST_F(WineCli, ResetEndsAsOnLinuxOnEveryWayOut) {
         {{"--idn", "Acme Corp,PSU-1,7,1.0"}, answers, 1},
         {{"--chatty", "3"}, answers, 0},
         // The instrument hangs up after the reset line: the connection is lost.
-        {{"--hangup-after", "5"}, answers, 1, reset_messages::kConnectionLost},
+        {{"--hangup-after", "5"}, answers, 1, test::user_texts::kConnectionLost},
     };
     for (const auto &c : cases) {
         Args command = {"reset"};
@@ -132,7 +132,7 @@ TEST_F(WineCli, TakesTheDevicePathAndAsksOnlyAConsole) {
     const CommandRun byPath = UnderWineAsGiven(
         {}, {"reset", "\\\\.\\COM5", "--erase-saved=no", "--reset-calibration=no"});
     EXPECT_EQ(byPath.result.exitStatus, 0) << byPath.result.err;
-    EXPECT_EQ(byPath.result.out, std::string(reset_messages::kSuccess) + "\n");
+    EXPECT_EQ(byPath.result.out, std::string(test::user_texts::kSuccess) + "\n");
 
     // Standard input is the null device here: a character device, but no console.
     const CommandRun unanswered = UnderWineAsGiven({}, {"reset", "COM5"});
