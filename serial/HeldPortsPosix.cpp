@@ -17,7 +17,8 @@ struct HeldPort {
     termios before{};
 };
 
-std::array<HeldPort, 8> g_heldPorts;
+// Room for every port of a scan at its most ports at once (pelmora-cli scan --jobs=64).
+std::array<HeldPort, 64> g_heldPorts;
 
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler must reach the table");
 

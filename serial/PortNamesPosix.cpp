@@ -174,6 +174,11 @@ PortNames PortNames::FromEnvironment() {
             path.pop_back();
         }
         roots.deviceDir = std::move(path);
+        // With a folder of stand-in ports, a stand-in sysfs may say which one is the console.
+        const char *sysClassTty = std::getenv("PELMORA_SYS_CLASS_TTY");
+        if (sysClassTty != nullptr && *sysClassTty != '\0') {
+            roots.sysClassTty = sysClassTty;
+        }
     }
     return PortNames(std::move(roots));
 }

@@ -68,6 +68,10 @@ std::optional<int> PortNumberOfName(const std::string &text) {
 
 void CheckPortArgument(const std::string &text) {
     const std::optional<int> number = ParsePortArgument(text, Names());
+    if (text == kAutoPortArgument) {
+        Require(number == kAutoPort);
+        return;
+    }
     if (text.find('/') == std::string::npos) {
         Require(number == PortNumberOfName(text));
     } else {

@@ -4,11 +4,13 @@
 #include "serial/ComPort.h"
 #include "serial/PortNames.h"
 #include "serial/TraceText.h"
+#include "tools/cli/CommandPort.h"
 #include "tools/cli/ConnectReport.h"
 #include "tools/cli/JsonOutput.h"
 #include "tools/cli/Outcome.h"
 #include "tools/cli/OutputOptions.h"
 #include "tools/cli/PortArgument.h"
+#include "tools/cli/SystemConsole.h"
 #include "tools/cli/TraceWriter.h"
 
 #include <iostream>
@@ -19,21 +21,24 @@ namespace pelmora::cli {
 namespace {
 
 constexpr const char *kIdentifyHelp =
-    R"(Usage: pelmora-cli identify PORT [--json] [--trace[=FILE]]
+    R"(Usage: pelmora-cli identify PORT [--json] [--trace[=FILE]] [--allow-console]
 
 Looks for the instrument on PORT as reset does (a wake-up line, TERMINAL OFF, what it says
 read and discarded, then *IDN?; at 38400 baud, then at 9600) and prints the rate and the
 identity it answered with: "38400 baud: <identity>". Sends nothing that resets the instrument
 or writes to it.
 
-  PORT          COM<n> or <n> (1-255), or a device path such as /dev/ttyUSB0
-  --json        print one JSON object instead (see 'pelmora-cli --help')
-  --trace       show every line sent and received on standard error, with the time in ms
-  --trace=FILE  write that trace to FILE instead
+  PORT             COM<n> or <n> (1-255), or a device path such as /dev/ttyUSB0; or auto:
+                   the one instrument that a scan of every port finds (see 'scan --help')
+  --allow-console  ask PORT even though it is the system console (refused otherwise)
+  --json           print one JSON object instead (see 'pelmora-cli --help')
+  --trace          show every line sent and received on standard error, with the time in ms
+  --trace=FILE     write that trace to FILE instead
 
 Exit status: 0 a Tamrik or Orvandell instrument answered; 1 the port could not be opened or
 no such instrument answered (standard error then says what was heard at each rate, and an
-identity line that was heard is still printed); 2 wrong usage (nothing was opened).
+identity line that was heard is still printed); 2 wrong usage (nothing was opened), or auto
+found more than one instrument.
 )";
 
 struct IdentifyRequest {
@@ -73,14 +78,21 @@ int RunIdentifyCommand(const Arguments &args) {
         std::cout << kIdentifyHelp;
         return kExitSuccess;
     }
+    Arguments rest = args;
+    const bool allowConsole = TakeAllowConsoleOption(rest);
     IdentifyRequest request;
-    if (const std::optional<std::string> problem = ParseRequest(args, request)) {
+    if (const std::optional<std::string> problem = ParseRequest(rest, request)) {
         return UsageError(*problem);
     }
     TraceWriter trace;
     CComPort port;
     if (const std::optional<std::string> problem = trace.Attach(port, request.output.trace)) {
         return UsageError(*problem);
+    }
+    // Every usage check is done: only now may "auto" ask the ports.
+    if (const std::optional<int> status = SettleCommandPort(
+            PortNames::FromEnvironment(), request.port, allowConsole, request.output.json)) {
+        return *status;
     }
     const ConnectResult result = ConnectToInstrument(port, request.port);
     port.Close();

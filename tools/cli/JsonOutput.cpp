@@ -38,6 +38,11 @@ Json PortJson(int portNumber) {
 }
 
 void AddConnection(Json &object, const CComPort &port, const ConnectResult &result) {
+    AddConnection(object, port.LastOpenError(), port.LastDevicePath(), result);
+}
+
+void AddConnection(Json &object, const OpenError &openError, const std::string &devicePath,
+                   const ConnectResult &result) {
     const ConnectionAttempt *identity = IdentityAttempt(result);
     object["rate"] = identity != nullptr ? Json(identity->baudRate) : Json(nullptr);
     object["identity"] = identity != nullptr ? Json(identity->reply) : Json(nullptr);
@@ -55,7 +60,7 @@ void AddConnection(Json &object, const CComPort &port, const ConnectResult &resu
     object["heard"] = std::move(heard);
     if (result.status == ConnectStatus::OpenFailed ||
         result.status == ConnectStatus::ReopenFailed) {
-        object["error"] = DescribeOpenError(port.LastOpenError(), port.LastDevicePath());
+        object["error"] = DescribeOpenError(openError, devicePath);
     }
 }
 

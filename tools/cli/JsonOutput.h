@@ -21,6 +21,9 @@ Json PortJson(int portNumber); // with the port names of this machine
 // back, its bytes escaped as in the trace, since they need not be text; and "error", why the
 // port could not be opened, when it could not.
 void AddConnection(Json &object, const CComPort &port, const ConnectResult &result);
+// The same, with the port's last open error and device path given apart from its port object.
+void AddConnection(Json &object, const OpenError &openError, const std::string &devicePath,
+                   const ConnectResult &result);
 
 // A float as the shortest decimal that reads back as the same float, not as the longer
 // expansion of its double.

@@ -4,11 +4,13 @@
 #include "instrument/MemoryAccess.h"
 #include "serial/ComPort.h"
 #include "serial/PortNames.h"
+#include "tools/cli/CommandPort.h"
 #include "tools/cli/ConnectReport.h"
 #include "tools/cli/JsonOutput.h"
 #include "tools/cli/MemOutput.h"
 #include "tools/cli/MemRequest.h"
 #include "tools/cli/Outcome.h"
+#include "tools/cli/SystemConsole.h"
 #include "tools/cli/TraceWriter.h"
 
 #include <iostream>
@@ -27,7 +29,9 @@ Reads or writes the instrument's memory by address. The instrument is found firs
 reset finds it: 38400 baud, then 9600, and it must identify itself as a Tamrik or Orvandell
 instrument. Values lie in its memory least significant byte first.
 
-  PORT               COM<n> or <n> (1-255), or a device path that stands for one
+  PORT               COM<n> or <n> (1-255), or a device path that stands for one; or auto:
+                     the one instrument that a scan of every port finds
+  --allow-console    use PORT even though it is the system console
   ADDRESS            the address of the first byte: an integer such as 100, -4 or 0x64
   --float[=V]        a 4-byte IEEE 754 single-precision number
   --short[=V]        a 2-byte value (-32768 to 65535)
@@ -154,15 +158,22 @@ int RunMemCommand(const Arguments &args) {
         std::cout << kMemHelp;
         return kExitSuccess;
     }
+    Arguments rest = args;
+    const bool allowConsole = TakeAllowConsoleOption(rest);
+    const PortNames names = PortNames::FromEnvironment();
     MemRequest request;
-    if (const std::optional<std::string> problem =
-            ParseMemRequest(args, PortNames::FromEnvironment(), request)) {
+    if (const std::optional<std::string> problem = ParseMemRequest(rest, names, request)) {
         return UsageError(*problem);
     }
     TraceWriter trace;
     CComPort port;
     if (const std::optional<std::string> problem = trace.Attach(port, request.output.trace)) {
         return UsageError(*problem);
+    }
+    // Every usage check is done: only now may "auto" ask the ports.
+    if (const std::optional<int> status =
+            SettleCommandPort(names, request.port, allowConsole, request.output.json)) {
+        return *status;
     }
     const ConnectResult connected = ConnectToInstrument(port, request.port);
     std::optional<MemResult> result;

@@ -20,6 +20,9 @@ constexpr std::pair<Outcome, const char *> kOutcomeNames[] = {
     {Outcome::ConnectionLost, "connection-lost"},
     {Outcome::NoValidAnswer, "no-valid-answer"},
     {Outcome::AnswerInterrupted, "answer-interrupted"},
+    {Outcome::SystemConsole, "system-console"},
+    {Outcome::Found, "found"},
+    {Outcome::SeveralFound, "several-found"},
 };
 
 } // namespace

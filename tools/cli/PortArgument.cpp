@@ -23,6 +23,9 @@ std::optional<int> ParsePortNumber(const std::string &digits) {
 } // namespace
 
 std::optional<int> ParsePortArgument(const std::string &text, const PortNames &names) {
+    if (text == kAutoPortArgument) {
+        return kAutoPort;
+    }
     // A device path on Linux (/dev/ttyUSB0) or Windows (\\.\COM5).
     if (text.find_first_of("/\\") != std::string::npos) {
         return names.NumberForPath(text);
@@ -35,7 +38,8 @@ std::optional<int> ParsePortArgument(const std::string &text, const PortNames &n
 
 std::string NotAPortProblem(const std::string &text) {
     return "'" + text +
-           "' is not a port: use COM1-COM255, 1-255 or a device path that stands for one";
+           "' is not a port: use COM1-COM255, 1-255, a device path that stands for one, or "
+           "auto";
 }
 
 } // namespace pelmora::cli

@@ -7,8 +7,12 @@
 
 namespace pelmora::cli {
 
+// The port argument "auto": the one instrument that a scan of every port finds.
+inline constexpr const char *kAutoPortArgument = "auto";
+inline constexpr int kAutoPort = 0;
+
 // The port number that a command-line port argument names: "COM<n>" or "<n>" with n from 1
-// to 255, or a device path that stands for a port number.
+// to 255, or a device path that stands for a port number; kAutoPort for "auto".
 std::optional<int> ParsePortArgument(const std::string &text, const PortNames &names);
 
 // What is wrong with a port argument that ParsePortArgument refused.

@@ -3,11 +3,13 @@
 #include "instrument/ResetProcedure.h"
 #include "serial/ComPort.h"
 #include "serial/PortNames.h"
+#include "tools/cli/CommandPort.h"
 #include "tools/cli/ConnectReport.h"
 #include "tools/cli/InputTerminal.h"
 #include "tools/cli/JsonOutput.h"
 #include "tools/cli/Outcome.h"
 #include "tools/cli/ResetRequest.h"
+#include "tools/cli/SystemConsole.h"
 #include "tools/cli/TerminalResetUser.h"
 #include "tools/cli/TraceWriter.h"
 
@@ -25,7 +27,10 @@ constexpr const char *kResetHelp =
 Finds the instrument on PORT (38400 baud, then 9600), checks that it identifies itself as a
 Tamrik or Orvandell instrument, and returns it to its factory defaults.
 
-  PORT                        COM<n> or <n> (1-255), or a device path that stands for one
+  PORT                        COM<n> or <n> (1-255), or a device path that stands for one;
+                              or auto: the one instrument that a scan of every port finds
+                              (more than one: they are named and nothing is reset)
+  --allow-console             reset through PORT even though it is the system console
   --erase-saved=yes|no        also erase saved configurations, scripts and key assignments
   --reset-calibration=yes|no  also reset the laser and TEC user-calibration data of
                               channels 1 to 4 (changes the instrument's performance if it
@@ -68,15 +73,23 @@ int RunResetCommand(const Arguments &args) {
         std::cout << kResetHelp;
         return kExitSuccess;
     }
+    Arguments rest = args;
+    const bool allowConsole = TakeAllowConsoleOption(rest);
+    const PortNames names = PortNames::FromEnvironment();
     ResetRequest request;
     if (const std::optional<std::string> problem =
-            ParseResetRequest(args, PortNames::FromEnvironment(), InputIsTerminal(), request)) {
+            ParseResetRequest(rest, names, InputIsTerminal(), request)) {
         return UsageError(*problem);
     }
     TraceWriter trace;
     CComPort port;
     if (const std::optional<std::string> problem = trace.Attach(port, request.output.trace)) {
         return UsageError(*problem);
+    }
+    // Every usage check is done: only now may "auto" ask the ports.
+    if (const std::optional<int> status =
+            SettleCommandPort(names, request.port, allowConsole, request.output.json)) {
+        return *status;
     }
     TerminalResetUser user(request.eraseSaved, request.resetCalibration, !request.output.json);
     ConnectResult connection;

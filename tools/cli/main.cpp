@@ -18,6 +18,9 @@ defaults over a serial port, without opening a window.
 
 Commands:
   list [--json]             List the serial ports present: COM number, device, description.
+  scan [PORT...] [OPTIONS]  Find the instrument: the connection phase of identify on every
+                            port listed (or the PORTs named) at once, one line per port.
+                            Sends *IDN? to every port it asks; never to the system console.
   identify PORT [OPTIONS]   Find the instrument on PORT (38400 baud, then 9600) and print the
                             rate and its identity; sends nothing that resets or writes.
   reset PORT [OPTIONS]      Find the instrument on PORT (38400 baud, then 9600), check its
@@ -30,7 +33,11 @@ Commands:
 Run 'pelmora-cli COMMAND --help' for the options of a command, and
 'pelmora-cli --version' for the version.
 
+PORT may also be "auto" for identify, reset and mem: a scan of every port first, then the
+one instrument it found (none: exit 1; more than one: they are named, exit 2).
+
 Options of identify, reset and mem:
+  --allow-console talk to the port even though it is the system console (refused otherwise)
   --json          print one JSON object on standard output, on one line, for scripts
   --trace         show every line sent and received on standard error, each with the time
                   in milliseconds since the start
@@ -96,6 +103,9 @@ int main(int argc, char **argv) {
     }
     if (command == "mem") {
         return RunMemCommand(rest);
+    }
+    if (command == "scan") {
+        return RunScanCommand(rest);
     }
     return UsageError("unknown command '" + command + "'");
 }

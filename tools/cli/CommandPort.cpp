@@ -1,0 +1,87 @@
+#include "tools/cli/CommandPort.h"
+
+#include "instrument/ResetMessages.h"
+#include "serial/TraceText.h"
+#include "tools/cli/Commands.h"
+#include "tools/cli/JsonOutput.h"
+#include "tools/cli/Outcome.h"
+#include "tools/cli/PortArgument.h"
+#include "tools/cli/PortScan.h"
+#include "tools/cli/ScanReport.h"
+#include "tools/cli/SystemConsole.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace pelmora::cli {
+
+namespace {
+
+void PrintScanJson(Outcome outcome, const std::vector<PortScan> &scans) {
+    Json ports = Json::array();
+    for (const PortScan &scan : scans) {
+        ports.push_back(ScanJson(scan));
+    }
+    PrintJson(
+        Json{{"port", nullptr}, {"outcome", OutcomeName(outcome)}, {"ports", std::move(ports)}});
+}
+
+// The port of the one instrument that a scan of every port finds, or the exit status.
+std::optional<int> FindTheInstrument(const PortNames &names, int &port, bool json) {
+    const std::vector<PortScan> scans =
+        ScanPorts(names, PresentPorts(names), kDefaultScanJobs, false);
+    std::vector<const PortScan *> found;
+    for (const PortScan &scan : scans) {
+        if (FoundInstrument(scan)) {
+            found.push_back(&scan);
+        }
+    }
+    if (found.size() == 1) {
+        port = found.front()->port;
+        std::cerr << "pelmora-cli: auto: the instrument is on " << PortName(port) << " ("
+                  << EscapeForTrace(found.front()->device) << ").\n";
+        return std::nullopt;
+    }
+    if (found.empty()) {
+        std::cerr << reset_messages::kNotFound << '\n';
+        if (scans.empty()) {
+            std::cerr << "No serial ports found.\n";
+        }
+        for (const PortScan &scan : scans) {
+            std::cerr << ScanLine(scan) << '\n';
+        }
+    } else {
+        // Nothing is reset on a guess.
+        std::cerr << "pelmora-cli: auto found " << found.size()
+                  << " instruments; name the port of the one to use instead of auto:\n";
+        for (const PortScan *scan : found) {
+            std::cerr << ScanLine(*scan) << '\n';
+        }
+    }
+    if (json) {
+        PrintScanJson(found.empty() ? Outcome::NotFound : Outcome::SeveralFound, scans);
+    }
+    return found.empty() ? kExitFailure : kExitUsage;
+}
+
+} // namespace
+
+std::optional<int> SettleCommandPort(const PortNames &names, int &port, bool allowConsole,
+                                     bool json) {
+    if (port == kAutoPort) {
+        return FindTheInstrument(names, port, json);
+    }
+    if (allowConsole || !IsSystemConsolePort(names, port)) {
+        return std::nullopt;
+    }
+    std::cerr << "pelmora-cli: " << ConsoleRefusal(names, port) << '\n';
+    if (json) {
+        Json object = PortJson(names, port);
+        object["outcome"] = OutcomeName(Outcome::SystemConsole);
+        object["error"] = ConsoleRefusal(names, port);
+        PrintJson(object);
+    }
+    return kExitFailure;
+}
+
+} // namespace pelmora::cli

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "instrument/InstrumentConnection.h"
+#include "serial/OpenError.h"
+#include "serial/PortNames.h"
+
+#include <string>
+#include <vector>
+
+namespace pelmora::cli {
+
+// How many ports a scan asks at once unless told otherwise, and at most.
+inline constexpr int kDefaultScanJobs = 16;
+inline constexpr int kMaxScanJobs = 64;
+
+// What one port of a scan gave: the connection phase's result, or why it was not asked.
+struct PortScan {
+    int port = 0;
+    std::string device;
+    std::string description;
+    bool systemConsole = false; // left alone: the machine's active console
+    ConnectResult result;       // when asked
+    OpenError openError;        // why an open failed, when one did
+    std::string openedPath;     // the device path the open tried
+};
+
+// True when the scan found an accepted instrument on the port.
+bool FoundInstrument(const PortScan &scan);
+
+// The ports that are present, as `list` shows them, in port-number order.
+std::vector<int> PresentPorts(const PortNames &names);
+
+// Runs the connection phase on every port, at most `jobs` ports at a time, each on a port
+// object of its own; the console is left alone unless `askConsole`. The results come in the
+// order of `ports`, whatever order the ports answer in.
+std::vector<PortScan> ScanPorts(const PortNames &names, const std::vector<int> &ports, int jobs,
+                                bool askConsole);
+
+} // namespace pelmora::cli

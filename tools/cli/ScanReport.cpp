@@ -1,0 +1,63 @@
+#include "tools/cli/ScanReport.h"
+
+#include "serial/TraceText.h"
+#include "tools/cli/ConnectReport.h"
+#include "tools/cli/Outcome.h"
+#include "tools/cli/SystemConsole.h"
+
+namespace pelmora::cli {
+
+namespace {
+
+// What was heard at each rate tried, one sentence after the other.
+std::string AllHeard(const ConnectResult &result) {
+    std::string text;
+    for (const ConnectionAttempt &attempt : result.attempts) {
+        text += (text.empty() ? "" : " ") + DescribeHeard(attempt);
+    }
+    return text;
+}
+
+} // namespace
+
+std::string DescribeScan(const PortScan &scan) {
+    if (scan.systemConsole) {
+        return std::string("not asked: it is the system console (name it together with ") +
+               kAllowConsoleOption + " to ask it).";
+    }
+    const ConnectResult &result = scan.result;
+    const std::string openError = DescribeOpenError(scan.openError, scan.openedPath);
+    switch (result.status) {
+    case ConnectStatus::Connected: {
+        const ConnectionAttempt &found = result.attempts.back();
+        return std::to_string(found.baudRate) + " baud: " + EscapeForTrace(found.reply);
+    }
+    case ConnectStatus::OpenFailed:
+        return "not opened: " + openError;
+    case ConnectStatus::ReopenFailed:
+        return "no instrument: " + AllHeard(result) + " Not opened again at " +
+               std::to_string(kSecondBaudRate) + " baud: " + openError;
+    case ConnectStatus::NotFound:
+        break;
+    }
+    return "no instrument: " + AllHeard(result);
+}
+
+std::string ScanLine(const PortScan &scan) {
+    return PortName(scan.port) + '\t' + EscapeForTrace(scan.device) + '\t' + DescribeScan(scan);
+}
+
+Json ScanJson(const PortScan &scan) {
+    Json object{
+        {"port", PortName(scan.port)}, {"device", scan.device}, {"description", scan.description}};
+    AddConnection(object, scan.openError, scan.openedPath, scan.result);
+    if (scan.systemConsole) {
+        object["outcome"] = OutcomeName(Outcome::SystemConsole);
+        object["error"] = DescribeScan(scan);
+    } else {
+        object["outcome"] = OutcomeName(OutcomeOf(scan.result.status));
+    }
+    return object;
+}
+
+} // namespace pelmora::cli
