@@ -5,6 +5,7 @@
 #include "framework/Wnd.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@
 namespace pelmora {
 
 class CDialog;
+class DialogJob;
 // The toolkit's part of a dialog: its window, controls and timers.
 class DialogWindow;
 
@@ -68,6 +70,20 @@ public:
     virtual void OnOK();
     virtual void OnCancel();
 
+    // Runs job on a thread of its own and returns when it has ended, with what it threw.
+    // Meanwhile the dialog's thread goes on with its messages (painting, timers, device
+    // changes, the system's checks that the window answers), and the dialog takes no input and
+    // cannot be closed (close box, system menu, Alt+F4, Escape). The job reaches the window
+    // only through CallWindowThread. One job at a time.
+    void RunJob(const std::function<void()> &job);
+    // From the job: runs call on the dialog's thread and returns once it has returned, with
+    // what it threw. Without a job, or on the dialog's thread, it runs at once.
+    void CallWindowThread(const std::function<void()> &call);
+    // Whether a job runs: the toolkit then drops the commands that would use or end the dialog.
+    bool JobRunning() const { return m_job != nullptr; }
+    // The toolkit calls this on the dialog's thread when woken for the job.
+    void RunPendingJobCall();
+
     // Keeps a control member bound by DDX_Control, to be let go with the window.
     void BindControl(CWnd &control);
     DialogWindow *Window() const { return m_window.get(); }
@@ -75,6 +91,12 @@ public:
 private:
     // Lets go of the window and of every wrapper of its controls.
     void ForgetWindow();
+    // The toolkit's part of a job: blocks or lets through the dialog's input (keeping the
+    // focus), wakes the dialog's thread for RunPendingJobCall from any thread, and runs the
+    // dialog thread's messages until the job has finished.
+    void EnableJobInput(bool bEnable);
+    void WakeForJobCall();
+    void RunMessagesUntilJobEnds();
 
     unsigned m_nIDTemplate;
     CWnd *m_pParentWnd;
@@ -82,6 +104,7 @@ private:
     std::map<int, std::unique_ptr<CWnd>> m_items;
     std::unique_ptr<CMenu> m_systemMenu;
     std::vector<CWnd *> m_boundControls;
+    DialogJob *m_job = nullptr;
 
     friend class DialogWindow;
 };

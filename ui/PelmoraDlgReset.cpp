@@ -1,5 +1,5 @@
-// The Reset button: the reset procedure on the selected port, talking to the user through the
-// application's message boxes and busy cursor.
+// The Reset button: the reset procedure on the selected port, off the window's thread, talking
+// to the user through the application's message boxes and busy cursor on the window's thread.
 #include "ui/PelmoraDlg.h"
 
 #include "framework/WinApp.h"
@@ -11,23 +11,40 @@ namespace pelmora {
 
 namespace {
 
+// Each of the procedure's turns to the user is run by the dialog's thread, which the procedure
+// waits for: the boxes and the busy cursor come in the procedure's order, as on one thread.
 class DialogResetUser final : public ResetUser {
 public:
-    void ShowMessage(const std::string &text) override { AfxMessageBox(text, MB_OK); }
-    bool AskYesNo(const std::string &question) override {
-        return AfxMessageBox(question, MB_YESNO) == IDYES;
+    explicit DialogResetUser(CDialog &dialog) : m_dialog(dialog) {}
+
+    void ShowMessage(const std::string &text) override {
+        m_dialog.CallWindowThread([&text] { AfxMessageBox(text, MB_OK); });
     }
-    void BeginBusy() override { AfxGetApp()->DoWaitCursor(1); }
-    void EndBusy() override { AfxGetApp()->DoWaitCursor(-1); }
+    bool AskYesNo(const std::string &question) override {
+        bool yes = false;
+        m_dialog.CallWindowThread(
+            [&question, &yes] { yes = AfxMessageBox(question, MB_YESNO) == IDYES; });
+        return yes;
+    }
+    void BeginBusy() override {
+        m_dialog.CallWindowThread([] { AfxGetApp()->DoWaitCursor(1); });
+    }
+    void EndBusy() override {
+        m_dialog.CallWindowThread([] { AfxGetApp()->DoWaitCursor(-1); });
+    }
+
+private:
+    CDialog &m_dialog;
 };
 
 } // namespace
 
 void CPelmoraDlg::OnBnClickedReset() {
-    // The port number is taken once: a rebuild of the list under one of the questions does not
-    // change the port in use.
-    DialogResetUser user;
-    RunResetProcedure(m_comPort, SelectedPortNumber(m_portCombo), user);
+    // The port number is taken once, here: a rebuild of the list while the reset runs does not
+    // change the port in use. The procedure owns m_comPort on its thread until it has ended.
+    const int portNumber = SelectedPortNumber(m_portCombo);
+    DialogResetUser user(*this);
+    RunJob([this, portNumber, &user] { RunResetProcedure(m_comPort, portNumber, user); });
 }
 
 std::string CPelmoraDlg::Query(const char *command) {

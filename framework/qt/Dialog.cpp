@@ -1,10 +1,14 @@
 // The dialog's members on Qt.
 #include "framework/Dialog.h"
 
+#include "framework/DialogJob.h"
+
 #include "framework/WinApp.h"
 #include "framework/qt/DialogWindow.h"
 #include "framework/qt/QtHandles.h"
 #include "res/DialogTemplate.h"
+
+#include <QCoreApplication>
 
 namespace pelmora {
 
@@ -101,6 +105,22 @@ void CDialog::OnSysCommand(unsigned nID, std::intptr_t) {
         break;
     default:
         break;
+    }
+}
+
+void CDialog::EnableJobInput(bool bEnable) {
+    m_window->EnableInput(bEnable);
+}
+
+void CDialog::WakeForJobCall() {
+    // Posted to the window, so that any loop of its thread runs it, a message box's included.
+    QMetaObject::invokeMethod(
+        m_window.get(), [this] { RunPendingJobCall(); }, Qt::QueuedConnection);
+}
+
+void CDialog::RunMessagesUntilJobEnds() {
+    while (!m_job->Finished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }
 

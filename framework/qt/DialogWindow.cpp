@@ -43,8 +43,11 @@ DialogWindow::DialogWindow(CDialog &dialog, const DialogTemplate &dialogTemplate
     setFixedSize(units.ToPixels(dialogTemplate.cx, dialogTemplate.cy));
     for (const DialogControl &control : m_controls) {
         if (auto *button = qobject_cast<QPushButton *>(control.widget)) {
-            connect(button, &QPushButton::clicked, this,
-                    [this, id = control.id] { m_dialog.OnCommand(id, BN_CLICKED); });
+            connect(button, &QPushButton::clicked, this, [this, id = control.id] {
+                if (!m_dialog.JobRunning()) {
+                    m_dialog.OnCommand(id, BN_CLICKED);
+                }
+            });
         } else if (auto *combo = qobject_cast<QComboBox *>(control.widget)) {
             connect(combo, &QComboBox::activated, this,
                     [this, id = control.id] { m_dialog.OnCommand(id, CBN_SELCHANGE); });
@@ -77,6 +80,20 @@ void DialogWindow::FocusFirstTabStop() {
             control.widget->setFocus();
             return;
         }
+    }
+}
+
+void DialogWindow::EnableInput(bool bEnable) {
+    if (bEnable == isEnabled()) {
+        return;
+    }
+    if (!bEnable) {
+        // Disabling takes the focus away from the control that has it.
+        m_focusWhileDisabled = focusWidget();
+    }
+    setEnabled(bEnable);
+    if (bEnable && m_focusWhileDisabled != nullptr) {
+        m_focusWhileDisabled->setFocus();
     }
 }
 
@@ -115,6 +132,11 @@ int DialogWindow::EnterCommand() const {
 }
 
 void DialogWindow::keyPressEvent(QKeyEvent *event) {
+    // While a job runs the window is disabled, but for the moment that a message box of the job
+    // takes to open or close: keys do nothing until the job has ended.
+    if (m_dialog.JobRunning()) {
+        return;
+    }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers == Qt::NoModifier) {
         switch (event->key()) {
@@ -141,12 +163,19 @@ void DialogWindow::keyPressEvent(QKeyEvent *event) {
 }
 
 void DialogWindow::closeEvent(QCloseEvent *event) {
-    // The close box sends IDCANCEL; the dialog's handler decides whether it ends.
+    // The close box sends IDCANCEL; the dialog's handler decides whether it ends. The window
+    // manager closes disabled windows too: not while a job runs.
     event->ignore();
+    if (m_dialog.JobRunning()) {
+        return;
+    }
     m_dialog.OnCommand(IDCANCEL, BN_CLICKED);
 }
 
 void DialogWindow::contextMenuEvent(QContextMenuEvent *event) {
+    if (m_dialog.JobRunning()) {
+        return;
+    }
     PopupSystemMenu(event->globalPos());
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QMenu>
+#include <QPointer>
 
 #include <cstdint>
 #include <map>
@@ -36,6 +37,10 @@ public:
     // Gives the focus to the first visible control with a tab stop.
     void FocusFirstTabStop();
 
+    // Disables the window (no clicks, no keys, no close) or enables it again, with the focus
+    // where it was.
+    void EnableInput(bool bEnable);
+
     void SetTimer(std::uintptr_t nIDEvent, unsigned nElapse);
     void KillTimer(std::uintptr_t nIDEvent);
 
@@ -53,6 +58,7 @@ private:
     std::vector<DialogControl> m_controls;
     std::map<std::uintptr_t, std::unique_ptr<QTimer>> m_timers;
     QMenu m_systemMenu;
+    QPointer<QWidget> m_focusWhileDisabled;
 };
 
 } // namespace pelmora

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
@@ -395,6 +396,65 @@ private slots:
         QCOMPARE(list->currentText(), QString("COM9"));
         QCOMPARE(first.Transcript(), ResetPhaseAt38400(false));
         QCOMPARE(second.Transcript(), Lines{});
+    }
+
+    // The reset runs off the window's thread: against an instrument that answers slowly, the
+    // window's event loop keeps turning while the dialog is disabled, shows the busy cursor and
+    // cannot be closed; the boxes and the lines sent are those of a reset on the window's thread.
+    // The bound on the largest gap is generous for a loaded machine; the figures are in bench/.
+    void windowAnswersDuringASlowReset() {
+        SimProcess sim({"--reply-delay", "300"}, 3);
+        const ScopedEnv env("PELMORA_DEVICE_DIR", sim.DeviceDir());
+        Open();
+        PortList(*m_dlg)->setCurrentIndex(PortList(*m_dlg)->findText("COM3"));
+        MessageBoxScript boxes({{Button::Yes}, {Button::No}, {Button::Ok}});
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastTickMs = 0;
+        qint64 largestGapMs = 0;
+        int ticksBetweenBoxes = 0;
+        int busyTicks = 0;
+        bool enabledWhileBusy = false;
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        connect(&ticks, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            largestGapMs = std::max(largestGapMs, now - lastTickMs);
+            lastTickMs = now;
+            if (!m_dlg->JobRunning() || QApplication::activeModalWidget() != nullptr) {
+                return;
+            }
+            ++ticksBetweenBoxes;
+            const QCursor *cursor = QApplication::overrideCursor();
+            if (cursor != nullptr && cursor->shape() == Qt::WaitCursor) {
+                ++busyTicks;
+                enabledWhileBusy = enabledWhileBusy || Window()->isEnabled();
+            }
+            if (ticksBetweenBoxes == 1) {
+                // The close box, the window manager's Alt+F4 and Escape change nothing.
+                Window()->close();
+                QTest::keyClick(Window(), Qt::Key_Escape);
+            }
+        });
+        ticks.start(1);
+        QTest::mouseClick(ButtonOf(*m_dlg, IDC_RESET), Qt::LeftButton);
+        largestGapMs = std::max(largestGapMs, clock.elapsed() - lastTickMs);
+        ticks.stop();
+
+        qInfo("largest gap in the event loop during the reset: %lld ms", largestGapMs);
+        QVERIFY2(largestGapMs < 250, qPrintable(QString::number(largestGapMs)));
+        QVERIFY(ticksBetweenBoxes > 0);
+        QVERIFY(busyTicks > 0);
+        QVERIFY(!enabledWhileBusy);
+        QCOMPARE(boxes.Texts(), QStringList({msg::kEraseSavedQuestion,
+                                             msg::kResetCalibrationQuestion, msg::kSuccess}));
+        QCOMPARE(Window()->result(), 0);
+        QVERIFY(Window()->isVisible());
+        QVERIFY(Window()->isEnabled());
+        QCOMPARE(Window()->focusWidget(), ButtonOf(*m_dlg, IDC_RESET));
+        QVERIFY(!m_dlg->m_comPort.IsOpen());
+        QCOMPARE(sim.Transcript(), ResetPhaseAt38400(true));
     }
 
 private:
