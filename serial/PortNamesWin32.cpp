@@ -55,11 +55,15 @@ std::string FriendlyName(const std::string &portName) {
         if (!named) {
             continue;
         }
-        char text[256] = {};
-        if (::SetupDiGetDeviceRegistryPropertyA(devices, &info, SPDRP_FRIENDLYNAME, nullptr,
-                                                reinterpret_cast<BYTE *>(text), sizeof text - 1,
-                                                nullptr)) {
-            friendly = SanitiseText(text);
+        // The wide call: a localised name ("Périphérique série USB (COM5)") in UTF-8, whatever
+        // the system's ANSI code page.
+        wchar_t text[256] = {};
+        if (::SetupDiGetDeviceRegistryPropertyW(devices, &info, SPDRP_FRIENDLYNAME, nullptr,
+                                                reinterpret_cast<BYTE *>(text),
+                                                sizeof text - sizeof text[0], nullptr)) {
+            char utf8[768] = {};
+            ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8 - 1, nullptr, nullptr);
+            friendly = SanitiseText(utf8);
         }
     }
     ::SetupDiDestroyDeviceInfoList(devices);

@@ -1,8 +1,9 @@
-// The combo box members as the CB_* messages to the control; the item tips are kept by the
-// dialog that holds the control.
+// The combo box members as the CB_* messages to the control, texts in UTF-16; the item tips are
+// kept by the dialog that holds the control.
 #include "framework/ComboBox.h"
 
 #include "framework/win32/DialogWindow.h"
+#include "framework/win32/WideText.h"
 
 namespace pelmora {
 
@@ -22,22 +23,22 @@ void ShowSelectedTip(::HWND combo) {
 } // namespace
 
 int CComboBox::GetCurSel() const {
-    return static_cast<int>(SendMessageA(ToWin(m_hWnd), CB_GETCURSEL, 0, 0));
+    return static_cast<int>(SendMessageW(ToWin(m_hWnd), CB_GETCURSEL, 0, 0));
 }
 
 int CComboBox::SetCurSel(int nSelect) {
     const auto result = static_cast<int>(
-        SendMessageA(ToWin(m_hWnd), CB_SETCURSEL, static_cast<WPARAM>(nSelect), 0));
+        SendMessageW(ToWin(m_hWnd), CB_SETCURSEL, static_cast<WPARAM>(nSelect), 0));
     ShowSelectedTip(ToWin(m_hWnd));
     return result;
 }
 
 int CComboBox::GetCount() const {
-    return static_cast<int>(SendMessageA(ToWin(m_hWnd), CB_GETCOUNT, 0, 0));
+    return static_cast<int>(SendMessageW(ToWin(m_hWnd), CB_GETCOUNT, 0, 0));
 }
 
 void CComboBox::ResetContent() {
-    SendMessageA(ToWin(m_hWnd), CB_RESETCONTENT, 0, 0);
+    SendMessageW(ToWin(m_hWnd), CB_RESETCONTENT, 0, 0);
     if (std::vector<std::string> *tips = TipsOf(ToWin(m_hWnd))) {
         tips->clear();
     }
@@ -45,17 +46,18 @@ void CComboBox::ResetContent() {
 }
 
 int CComboBox::AddString(const std::string &text) {
+    const std::wstring wide = WideFromUtf8(text);
     return static_cast<int>(
-        SendMessageA(ToWin(m_hWnd), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+        SendMessageW(ToWin(m_hWnd), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())));
 }
 
 std::uintptr_t CComboBox::GetItemData(int nIndex) const {
     return static_cast<std::uintptr_t>(
-        SendMessageA(ToWin(m_hWnd), CB_GETITEMDATA, static_cast<WPARAM>(nIndex), 0));
+        SendMessageW(ToWin(m_hWnd), CB_GETITEMDATA, static_cast<WPARAM>(nIndex), 0));
 }
 
 int CComboBox::SetItemData(int nIndex, std::uintptr_t dwItemData) {
-    return static_cast<int>(SendMessageA(ToWin(m_hWnd), CB_SETITEMDATA, static_cast<WPARAM>(nIndex),
+    return static_cast<int>(SendMessageW(ToWin(m_hWnd), CB_SETITEMDATA, static_cast<WPARAM>(nIndex),
                                          static_cast<LPARAM>(dwItemData)));
 }
 

@@ -2,6 +2,7 @@
 // system's dialog manager.
 #include "framework/Dialog.h"
 
+#include "framework/DialogJob.h"
 #include "framework/WinApp.h"
 #include "framework/win32/DialogTemplateEx.h"
 #include "framework/win32/DialogWindow.h"
@@ -100,6 +101,40 @@ void CDialog::SetTimer(std::uintptr_t nIDEvent, unsigned nElapse) {
 
 void CDialog::KillTimer(std::uintptr_t nIDEvent) {
     ::KillTimer(ToWin(m_hWnd), nIDEvent);
+}
+
+void CDialog::EnableJobInput(bool bEnable) {
+    m_window->EnableInput(bEnable);
+}
+
+void CDialog::WakeForJobCall() {
+    PostMessageW(ToWin(m_hWnd), DialogWindow::kRunJobCall, 0, 0);
+}
+
+void CDialog::RunMessagesUntilJobEnds() {
+    // The loop of a modal run: the window's messages, and the system's sent messages (its
+    // checks that the window answers among them) while it waits for more.
+    bool quit = false;
+    WPARAM quitCode = 0;
+    while (!m_job->Finished()) {
+        MSG msg{};
+        while (!m_job->Finished() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // Kept for the loop that ends the program, once the job has ended.
+                quit = true;
+                quitCode = msg.wParam;
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (!m_job->Finished()) {
+            MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        }
+    }
+    if (quit) {
+        PostQuitMessage(static_cast<int>(quitCode));
+    }
 }
 
 void CDialog::OnSysCommand(unsigned, std::intptr_t) {

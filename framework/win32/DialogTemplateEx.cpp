@@ -1,5 +1,6 @@
 #include "framework/win32/DialogTemplateEx.h"
 
+#include "framework/win32/WideText.h"
 #include "framework/win32/WinApi.h"
 #include "res/DialogTemplate.h"
 #include "res/resource.h"
@@ -23,10 +24,10 @@ public:
     void Dword(DWORD value) { Append(&value, sizeof value); }
     void Short(short value) { Append(&value, sizeof value); }
     void Byte(BYTE value) { Append(&value, sizeof value); }
-    // A text as UTF-16 with its terminator; the templates' texts are ASCII.
+    // A text of the templates (UTF-8) as UTF-16 with its terminator.
     void Text(std::string_view text) {
-        for (const char c : text) {
-            Word(static_cast<unsigned char>(c));
+        for (const wchar_t c : WideFromUtf8(text)) {
+            Word(static_cast<WORD>(c));
         }
         Word(0);
     }

@@ -2,6 +2,7 @@
 
 #include "framework/Dialog.h"
 #include "framework/WinApp.h"
+#include "framework/win32/WideText.h"
 
 namespace pelmora {
 
@@ -38,12 +39,22 @@ INT_PTR DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         // TRUE: the system gives the focus to the first control with a tab stop.
         return m_dialog.OnInitDialog() ? TRUE : FALSE;
     case WM_COMMAND:
+        // A disabled dialog still gets the commands of the system and of other programs
+        // (WM_CLOSE becomes IDCANCEL).
+        if (m_dialog.JobRunning()) {
+            return TRUE;
+        }
         if (HIWORD(wParam) == CBN_SELCHANGE) {
             ShowSelectedTip(reinterpret_cast<::HWND>(lParam));
         }
         m_dialog.OnCommand(LOWORD(wParam), HIWORD(wParam));
         return TRUE;
     case WM_SYSCOMMAND:
+        // Moving and minimising stay; closing (the taskbar's Close reaches a disabled window)
+        // and the dialog's own items wait for the job.
+        if (m_dialog.JobRunning() && ((wParam & 0xFFF0) == SC_CLOSE || wParam < 0xF000)) {
+            return TRUE;
+        }
         m_dialog.OnSysCommand(static_cast<unsigned>(wParam), lParam);
         return m_handled ? TRUE : FALSE;
     case WM_TIMER:
@@ -53,6 +64,9 @@ INT_PTR DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         m_dialog.OnDeviceChange(static_cast<unsigned>(wParam), static_cast<std::uintptr_t>(lParam));
         // The default handling gives the result, as the handler's base did.
         return FALSE;
+    case kRunJobCall:
+        m_dialog.RunPendingJobCall();
+        return TRUE;
     case WM_SETCURSOR:
         // The busy spell's cursor stays while the mouse moves over the dialog.
         if (AfxGetApp() != nullptr && AfxGetApp()->WaitCursorCount() > 0) {
@@ -71,6 +85,22 @@ INT_PTR DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return FALSE;
     default:
         return FALSE;
+    }
+}
+
+void DialogWindow::EnableInput(bool bEnable) {
+    if (bEnable == (IsWindowEnabled(m_hWnd) != FALSE)) {
+        return;
+    }
+    if (!bEnable) {
+        // Disabling takes the focus away from the control that has it.
+        ::HWND focus = GetFocus();
+        m_focusWhileDisabled = focus != nullptr && IsChild(m_hWnd, focus) ? focus : nullptr;
+    }
+    EnableWindow(m_hWnd, bEnable ? TRUE : FALSE);
+    if (bEnable && m_focusWhileDisabled != nullptr && GetActiveWindow() == m_hWnd &&
+        IsWindow(m_focusWhileDisabled)) {
+        SetFocus(m_focusWhileDisabled);
     }
 }
 
@@ -97,27 +127,27 @@ void DialogWindow::ShowSelectedTip(::HWND combo) {
     }
     if (m_toolTip == nullptr) {
         m_toolTip =
-            CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+            CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd,
-                            nullptr, GetModuleHandleA(nullptr), nullptr);
+                            nullptr, GetModuleHandleW(nullptr), nullptr);
     }
     if (m_toolTip == nullptr) {
         return;
     }
-    const LRESULT selected = SendMessageA(combo, CB_GETCURSEL, 0, 0);
-    std::string text;
+    const LRESULT selected = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    std::wstring text;
     if (selected >= 0 && static_cast<std::size_t>(selected) < found->second.size()) {
-        text = found->second[static_cast<std::size_t>(selected)];
+        text = WideFromUtf8(found->second[static_cast<std::size_t>(selected)]);
     }
-    TTTOOLINFOA tool{};
+    TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = m_hWnd;
     tool.uId = reinterpret_cast<UINT_PTR>(combo);
     tool.lpszText = text.data();
-    SendMessageA(m_toolTip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(m_toolTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     if (!text.empty()) {
-        SendMessageA(m_toolTip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+        SendMessageW(m_toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
 }
 

@@ -1,13 +1,15 @@
-// The system menu through AppendMenuA.
+// The system menu through AppendMenuW.
 #include "framework/Menu.h"
 
+#include "framework/win32/WideText.h"
 #include "framework/win32/WinApi.h"
 
 namespace pelmora {
 
 bool CMenu::AppendMenu(unsigned nFlags, unsigned nIDNewItem, const std::string &text) {
-    const char *item = (nFlags & MF_SEPARATOR) != 0 ? nullptr : text.c_str();
-    return AppendMenuA(ToWin(m_hMenu), nFlags, nIDNewItem, item) != FALSE;
+    const std::wstring wide = WideFromUtf8(text);
+    const wchar_t *item = (nFlags & MF_SEPARATOR) != 0 ? nullptr : wide.c_str();
+    return AppendMenuW(ToWin(m_hMenu), nFlags, nIDNewItem, item) != FALSE;
 }
 
 } // namespace pelmora

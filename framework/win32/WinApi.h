@@ -3,7 +3,7 @@
 // The Windows API for the framework's Win32 files. The framework's constants (IDOK, MB_OK, ...)
 // are declared before windows.h makes macros of the same names and values, and the macros
 // that would rename the framework's own members (LoadIcon to LoadIconA, ...) are dropped: the
-// files call the ANSI functions by name.
+// files call the functions by their full names, the wide (W) ones for every text shown.
 #include "framework/Defs.h"
 #include "framework/Menu.h"
 #include "framework/Wnd.h"

@@ -3,6 +3,7 @@
 #include "framework/WinApp.h"
 
 #include "framework/MessageBoxStyle.h"
+#include "framework/win32/WideText.h"
 #include "framework/win32/WinApi.h"
 
 #include <array>
@@ -19,7 +20,8 @@ namespace {
 
 int CWinApp::DoMessageBox(const std::string &prompt, unsigned nType, unsigned) {
     ::HWND owner = m_pMainWnd != nullptr ? ToWin(m_pMainWnd->GetSafeHwnd()) : nullptr;
-    return MessageBoxA(owner, prompt.c_str(), m_pszAppName.c_str(), MessageBoxStyle(nType));
+    return MessageBoxW(owner, WideFromUtf8(prompt).c_str(), WideFromUtf8(m_pszAppName).c_str(),
+                       MessageBoxStyle(nType));
 }
 
 void CWinApp::ShowWaitCursor(bool bWait) {
@@ -35,16 +37,16 @@ HICON CWinApp::LoadIcon(unsigned nIDResource) const {
 }
 
 void AfxWinInit(CWinApp &app) {
-    std::array<char, MAX_PATH> path{};
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), path.size());
-    std::string_view name(path.data(), length);
-    if (const auto slash = name.find_last_of("\\/"); slash != std::string_view::npos) {
+    std::array<wchar_t, MAX_PATH> path{};
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), path.size());
+    std::wstring_view name(path.data(), length);
+    if (const auto slash = name.find_last_of(L"\\/"); slash != std::wstring_view::npos) {
         name.remove_prefix(slash + 1);
     }
-    if (const auto dot = name.rfind('.'); dot != std::string_view::npos) {
+    if (const auto dot = name.rfind(L'.'); dot != std::wstring_view::npos) {
         name = name.substr(0, dot);
     }
-    app.m_pszExeName = name;
+    app.m_pszExeName = Utf8FromWide(name);
     // The string table holds no application title, so the application is named after its file.
     app.m_pszAppName = app.m_pszExeName;
 }
@@ -54,9 +56,9 @@ void InitCommonControls() {
 }
 
 std::string AfxLoadString(unsigned nID) {
-    std::array<char, 256> text{};
-    const int length = LoadStringA(GetModuleHandleA(nullptr), nID, text.data(), text.size());
-    return {text.data(), static_cast<std::size_t>(length > 0 ? length : 0)};
+    std::array<wchar_t, 256> text{};
+    const int length = LoadStringW(GetModuleHandleW(nullptr), nID, text.data(), text.size());
+    return Utf8FromWide({text.data(), static_cast<std::size_t>(length > 0 ? length : 0)});
 }
 
 } // namespace pelmora

@@ -1,23 +1,34 @@
 // Drives pelmora.exe from the same Wine desktop as a person would, with the keyboard: the
-// dialog's client size in dialog units, the About command of the system menu, a device-change
+// dialog's client size in dialog units (and a picture of it), the port's tooltip with the
+// device's friendly name (in Unicode), the About command of the system menu, a device-change
 // broadcast after a COM port is defined, and a reset on the simulated instrument's port (select
 // it, Tab to Reset, Enter, Y to the first question, N to the second, Enter on the last box,
-// Escape). Prints what it checks; the exit status is the number of failed checks (capped).
-//   pelmora-dialog-driver PELMORA.EXE SIM_PORT NEW_PORT
+// Escape) during which the window must answer the system and refuse to close. Prints what it
+// checks; the exit status is the number of failed checks (capped). With --layout it only checks
+// the size, takes the picture and closes the dialog (a run at another DPI). With --silent the
+// instrument never answers: the reset ends with the one box that says so. The reset's wall time
+// and pelmora.exe's CPU time during it are printed (for bench/run-wine-window-bench).
+//   pelmora-dialog-driver [--silent] PELMORA.EXE SIM_PORT NEW_PORT PICTURE.bmp
+//   pelmora-dialog-driver --layout PELMORA.EXE PICTURE.bmp
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
+#include <commctrl.h>
 #include <dbt.h>
+#include <devguid.h>
+#include <setupapi.h>
 
 #include "res/resource.h"
 #include "tests/support/UserTexts.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -145,6 +156,195 @@ std::string AnswerBox(DWORD processId, HWND owner, WORD key) {
     return text;
 }
 
+// The device of class Ports that Windows would list for a USB adapter on the port, with a
+// localised friendly name. Removed again by RemoveDevice.
+struct FakeDevice {
+    HDEVINFO set = INVALID_HANDLE_VALUE;
+    SP_DEVINFO_DATA info{};
+};
+
+FakeDevice AddPortDevice(const std::wstring &portName, const std::wstring &friendlyName) {
+    FakeDevice device;
+    device.set = SetupDiCreateDeviceInfoList(&GUID_DEVCLASS_PORTS, nullptr);
+    device.info.cbSize = sizeof device.info;
+    if (device.set == INVALID_HANDLE_VALUE ||
+        !SetupDiCreateDeviceInfoW(device.set, L"Ports", &GUID_DEVCLASS_PORTS, nullptr, nullptr,
+                                  DICD_GENERATE_ID, &device.info) ||
+        !SetupDiRegisterDeviceInfo(device.set, &device.info, 0, nullptr, nullptr, nullptr)) {
+        return device;
+    }
+    SetupDiSetDeviceRegistryPropertyW(
+        device.set, &device.info, SPDRP_FRIENDLYNAME,
+        reinterpret_cast<const BYTE *>(friendlyName.c_str()),
+        static_cast<DWORD>((friendlyName.size() + 1) * sizeof(wchar_t)));
+    HKEY key = SetupDiCreateDevRegKeyW(device.set, &device.info, DICS_FLAG_GLOBAL, 0, DIREG_DEV,
+                                       nullptr, nullptr);
+    if (key != INVALID_HANDLE_VALUE) {
+        RegSetValueExW(key, L"PortName", 0, REG_SZ,
+                       reinterpret_cast<const BYTE *>(portName.c_str()),
+                       static_cast<DWORD>((portName.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    return device;
+}
+
+void RemoveDevice(FakeDevice &device) {
+    if (device.set == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    SetupDiRemoveDevice(device.set, &device.info);
+    SetupDiDestroyDeviceInfoList(device.set);
+    device.set = INVALID_HANDLE_VALUE;
+}
+
+std::string Utf8(const std::wstring &text) {
+    std::string utf8(text.size() * 3, '\0');
+    utf8.resize(static_cast<std::size_t>(
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(),
+                            static_cast<int>(utf8.size()), nullptr, nullptr)));
+    return utf8;
+}
+
+// The text of a window of the program as the program set it, in UTF-8.
+std::string WideTextOf(HWND window) {
+    std::array<wchar_t, 1024> text{};
+    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                        SMTO_ABORTIFHUNG, 2000, nullptr);
+    return Utf8(text.data());
+}
+
+// The tooltip text that the dialog gave its control, read in the program's own memory (a
+// tooltip's TTM_GETTEXTW takes pointers).
+std::string ToolTipOf(HWND dialog, HWND control) {
+    struct Search {
+        HWND owner;
+        HWND found = nullptr;
+    } search{dialog};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto &s = *reinterpret_cast<Search *>(param);
+            std::array<char, 64> className{};
+            GetClassNameA(window, className.data(), className.size());
+            if (GetWindow(window, GW_OWNER) == s.owner &&
+                std::string(className.data()) == TOOLTIPS_CLASSA) {
+                s.found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    DWORD processId = 0;
+    GetWindowThreadProcessId(dialog, &processId);
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (search.found == nullptr || process == nullptr) {
+        return {};
+    }
+    constexpr std::size_t kChars = 512;
+    struct Remote {
+        TTTOOLINFOW tool;
+        wchar_t text[kChars];
+    };
+    auto *remote = static_cast<Remote *>(
+        VirtualAllocEx(process, nullptr, sizeof(Remote), MEM_COMMIT, PAGE_READWRITE));
+    std::wstring text;
+    if (remote != nullptr) {
+        Remote local{};
+        local.tool.cbSize = sizeof local.tool;
+        local.tool.uFlags = TTF_IDISHWND;
+        local.tool.hwnd = dialog;
+        local.tool.uId = reinterpret_cast<UINT_PTR>(control);
+        local.tool.lpszText = remote->text;
+        WriteProcessMemory(process, remote, &local, sizeof local, nullptr);
+        SendMessageTimeoutW(search.found, TTM_GETTEXTW, kChars,
+                            reinterpret_cast<LPARAM>(&remote->tool), SMTO_ABORTIFHUNG, 2000,
+                            nullptr);
+        ReadProcessMemory(process, remote, &local, sizeof local, nullptr);
+        local.text[kChars - 1] = L'\0';
+        text = local.text;
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return Utf8(text);
+}
+
+// A picture of the window as it is on the screen, as a 24-bit BMP file.
+bool SaveWindowPicture(HWND window, const std::string &path) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+    std::vector<char> pixels(stride * static_cast<std::size_t>(height));
+    const int lines = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+                                reinterpret_cast<BITMAPINFO *>(&header), DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42; // "BM"
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(&file), sizeof file);
+    out.write(reinterpret_cast<const char *>(&header), sizeof header);
+    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    return lines == height && out.good();
+}
+
+// Sends the window a message that it answers at once, again and again until `until` holds;
+// the dialog must answer each within 100 ms. A ping that goes unanswered means the window
+// hangs; but for the last one, which may meet the system making the message box that `until`
+// waits for (slow under Wine on a loaded machine).
+struct Pings {
+    int sent = 0;
+    int unanswered = 0;
+    bool lastUnansweredAsTheBoxOpened = false;
+    long long longestMs = 0;
+};
+
+Pings PingUntil(HWND window, const std::function<bool()> &until) {
+    Pings pings;
+    const auto start = Clock::now();
+    const auto end = start + kPatience;
+    while (!until() && Clock::now() < end) {
+        const auto sent = Clock::now();
+        DWORD_PTR result = 0;
+        const bool answered =
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 100, &result) != 0;
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+        ++pings.sent;
+        pings.unanswered += answered ? 0 : 1;
+        if (!answered) {
+            std::printf(
+                "unanswered: the message sent %lld ms into the pings (error %lu)\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(sent - start).count()),
+                GetLastError());
+        }
+        pings.longestMs = std::max<long long>(pings.longestMs, took);
+        pings.lastUnansweredAsTheBoxOpened = !answered;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pings.lastUnansweredAsTheBoxOpened = pings.lastUnansweredAsTheBoxOpened && until();
+    pings.unanswered -= pings.lastUnansweredAsTheBoxOpened ? 1 : 0;
+    return pings;
+}
+
 // Takes every COM port of the prefix but the simulated instrument's away: Wine also names this
 // machine's own serial devices, and nothing may be sent to them.
 void KeepOnlyPort(const std::string &simPort) {
@@ -168,24 +368,56 @@ bool CentredOn(HWND window, const RECT &area) {
            closeTo(rect.top + rect.bottom, area.top + area.bottom);
 }
 
+// User and kernel time that the process has used so far.
+std::chrono::milliseconds CpuOf(HANDLE process) {
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    GetProcessTimes(process, &created, &exited, &kernel, &user);
+    const auto ticks = [](const FILETIME &t) {
+        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return std::chrono::milliseconds((ticks(kernel) + ticks(user)) / 10000);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: pelmora-dialog-driver PELMORA.EXE SIM_PORT NEW_PORT\n");
+    const bool silent = argc == 6 && std::string(argv[1]) == "--silent";
+    if (silent) {
+        --argc;
+        ++argv;
+    }
+    const bool layoutOnly = argc == 4 && std::string(argv[1]) == "--layout";
+    if (argc != 5 && !layoutOnly) {
+        std::fprintf(stderr, "usage: pelmora-dialog-driver [--silent] PELMORA.EXE SIM_PORT "
+                             "NEW_PORT PICTURE.bmp\n       pelmora-dialog-driver --layout "
+                             "PELMORA.EXE PICTURE.bmp\n");
         return 2;
     }
-    const std::string simPort = std::string("COM") + argv[2];
-    const std::string newPort = std::string("COM") + argv[3];
+    const char *exe = layoutOnly ? argv[2] : argv[1];
+    const std::string picture = layoutOnly ? argv[3] : argv[4];
+    const std::string simPort = layoutOnly ? std::string() : std::string("COM") + argv[2];
+    const std::string newPort = layoutOnly ? std::string() : std::string("COM") + argv[3];
+    // Sizes in the pixels of the screen, as pelmora.exe (aware of the DPI) sees them.
+    SetProcessDPIAware();
 
-    KeepOnlyPort(simPort);
-    std::string commandLine = std::string("\"") + argv[1] + "\"";
+    FakeDevice device;
+    if (!layoutOnly) {
+        KeepOnlyPort(simPort);
+        device = AddPortDevice(std::wstring(simPort.begin(), simPort.end()),
+                               L"P\u00e9riph\u00e9rique s\u00e9rie USB (" +
+                                   std::wstring(simPort.begin(), simPort.end()) + L")");
+    }
+    std::string commandLine = std::string("\"") + exe + "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(argv[1], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (!CreateProcessA(exe, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
-        std::fprintf(stderr, "cannot start %s: error %lu\n", argv[1], GetLastError());
+        std::fprintf(stderr, "cannot start %s: error %lu\n", exe, GetLastError());
+        RemoveDevice(device);
         return 2;
     }
     const DWORD pid = process.dwProcessId;
@@ -194,6 +426,7 @@ int main(int argc, char *argv[]) {
     Check(dialog != nullptr, "the dialog \"Instrument Reset\" is shown");
     if (dialog == nullptr) {
         TerminateProcess(process.hProcess, 1);
+        RemoveDevice(device);
         return 1;
     }
     HWND combo = GetDlgItem(dialog, IDC_PORT_COMBO);
@@ -209,10 +442,27 @@ int main(int argc, char *argv[]) {
     RECT client{};
     GetClientRect(dialog, &client);
     const SIZE expected = ExpectedClientSize();
-    std::printf("client area %ldx%ld, 179x194 dialog units are %ldx%ld\n", client.right,
-                client.bottom, expected.cx, expected.cy);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    std::printf("client area %ldx%ld pixels at %d dpi, 179x194 dialog units are %ldx%ld\n",
+                client.right, client.bottom, dpi, expected.cx, expected.cy);
     Check(client.right == expected.cx && client.bottom == expected.cy,
           "the client area is 179 x 194 dialog units of the dialog font");
+    // Once the dialog has painted itself.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Check(SaveWindowPicture(dialog, picture), "a picture of the dialog is saved");
+    if (layoutOnly) {
+        Press(dialog, VK_ESCAPE);
+        const bool ended = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
+        Check(ended, "Escape ends the program");
+        if (!ended) {
+            TerminateProcess(process.hProcess, 1);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return g_failures;
+    }
     Check((GetWindowLongA(dialog, GWL_STYLE) & WS_MAXIMIZEBOX) == 0 &&
               (GetWindowLongA(dialog, GWL_STYLE) & WS_MINIMIZEBOX) != 0,
           "a minimise box and no maximise box");
@@ -232,6 +482,7 @@ int main(int argc, char *argv[]) {
     if (ports != 2) {
         // Another port of this machine could be a real one: nothing is sent anywhere.
         TerminateProcess(process.hProcess, 1);
+        RemoveDevice(device);
         return 1;
     }
 
@@ -272,16 +523,53 @@ int main(int argc, char *argv[]) {
     Check(TextOf(combo) == simPort, "Up selects the simulated instrument's port");
     if (TextOf(combo) != simPort) {
         TerminateProcess(process.hProcess, 1);
+        RemoveDevice(device);
         return 1;
     }
+    // The tooltip's dash and the device's localised friendly name, as the program wrote them.
+    const std::string tip = ToolTipOf(dialog, combo);
+    std::printf("tooltip: %s\n", tip.c_str());
+    Check(tip == "\\\\.\\" + simPort + " \u2014 P\u00e9riph\u00e9rique s\u00e9rie USB (" + simPort +
+                     ")",
+          "the tooltip shows the dash and the friendly name in Unicode");
+    Check(WideTextOf(dialog) == "Instrument Reset", "the caption reads back in Unicode");
     Press(dialog, VK_TAB);
     Press(dialog, VK_TAB);
     Check(FocusOf(dialog) == GetDlgItem(dialog, IDC_RESET), "two Tabs reach Reset");
+    const auto resetStarted = Clock::now();
+    const auto cpuBefore = CpuOf(process.hProcess);
     Press(dialog, VK_RETURN);
-    Check(AnswerBox(pid, dialog, 'Y') == msg::kEraseSavedQuestion, "Y answers the first question");
-    Check(AnswerBox(pid, dialog, 'N') == msg::kResetCalibrationQuestion,
-          "N answers the second question");
-    Check(AnswerBox(pid, dialog, VK_RETURN) == msg::kSuccess, "the last box says it is done");
+    // Until the first question the procedure talks to the slow instrument: the window answers
+    // the system meanwhile, and neither the close command nor Escape ends it.
+    PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    PostMessageA(dialog, WM_CLOSE, 0, 0);
+    PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+    const bool disabled = !IsWindowEnabled(dialog);
+    const Pings pings = PingUntil(dialog, [&] { return FindDialog(pid, "pelmora") != nullptr; });
+    std::printf("during the reset the window answered %d of %d messages (%s), the slowest in "
+                "%lld ms\n",
+                pings.sent - pings.unanswered - (pings.lastUnansweredAsTheBoxOpened ? 1 : 0),
+                pings.sent,
+                pings.lastUnansweredAsTheBoxOpened ? "the last as the first box opened" : "all",
+                pings.longestMs);
+    Check(pings.sent >= 3 && pings.unanswered == 0,
+          "the window answers within 100 ms while the reset runs");
+    Check(disabled, "the dialog is disabled while the reset runs");
+    if (silent) {
+        Check(AnswerBox(pid, dialog, VK_RETURN) == msg::kNotFound,
+              "the box says that no instrument answered");
+    } else {
+        Check(AnswerBox(pid, dialog, 'Y') == msg::kEraseSavedQuestion,
+              "Y answers the first question");
+        Check(AnswerBox(pid, dialog, 'N') == msg::kResetCalibrationQuestion,
+              "N answers the second question");
+        Check(AnswerBox(pid, dialog, VK_RETURN) == msg::kSuccess, "the last box says it is done");
+    }
+    std::printf("the reset took %lld ms, and %lld ms of pelmora.exe's CPU\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           Clock::now() - resetStarted)
+                                           .count()),
+                static_cast<long long>((CpuOf(process.hProcess) - cpuBefore).count()));
     Press(dialog, VK_ESCAPE);
 
     const bool ended = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
@@ -293,5 +581,6 @@ int main(int argc, char *argv[]) {
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    RemoveDevice(device);
     return g_failures > 100 ? 100 : g_failures;
 }
