@@ -91,7 +91,7 @@ GapRun MeasureOneReset(int replyDelayMs, bool onWindowThread) {
 
     Expect(!boxes.shown.empty() && boxes.Texts().back() == reset_messages::kSuccess,
            "the reset did not succeed");
-    return {largestGapNs / 1e6, endNs / 1e6};
+    return {static_cast<double>(largestGapNs) / 1e6, static_cast<double>(endNs) / 1e6};
 }
 
 int Main(int argc, char **argv) {

@@ -114,8 +114,7 @@ void CDialog::EnableJobInput(bool bEnable) {
 
 void CDialog::WakeForJobCall() {
     // Posted to the window, so that any loop of its thread runs it, a message box's included.
-    QMetaObject::invokeMethod(
-        m_window.get(), [this] { RunPendingJobCall(); }, Qt::QueuedConnection);
+    QCoreApplication::postEvent(m_window.get(), new QEvent(DialogWindow::RunJobCallEvent()));
 }
 
 void CDialog::RunMessagesUntilJobEnds() {

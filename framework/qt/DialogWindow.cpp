@@ -97,6 +97,19 @@ void DialogWindow::EnableInput(bool bEnable) {
     }
 }
 
+QEvent::Type DialogWindow::RunJobCallEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+bool DialogWindow::event(QEvent *event) {
+    if (event->type() == RunJobCallEvent()) {
+        m_dialog.RunPendingJobCall();
+        return true;
+    }
+    return QDialog::event(event);
+}
+
 void DialogWindow::SetTimer(std::uintptr_t nIDEvent, unsigned nElapse) {
     std::unique_ptr<QTimer> &timer = m_timers[nIDEvent];
     if (!timer) {

@@ -3,6 +3,7 @@
 #include "framework/qt/DialogControls.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QMenu>
 #include <QPointer>
 
@@ -40,11 +41,14 @@ public:
     // Disables the window (no clicks, no keys, no close) or enables it again, with the focus
     // where it was.
     void EnableInput(bool bEnable);
+    // The event posted to the window to run the call that its dialog's job hands over.
+    static QEvent::Type RunJobCallEvent();
 
     void SetTimer(std::uintptr_t nIDEvent, unsigned nElapse);
     void KillTimer(std::uintptr_t nIDEvent);
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
