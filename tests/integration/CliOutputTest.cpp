@@ -74,10 +74,29 @@ TEST_F(CliOutput, JsonOfEachCommandParses) {
     EXPECT_EQ(block["values"], json::array({0x00, 0x00, 0xC0, 0x3F, 104}));
 }
 
-TEST_F(CliOutput, ResetWithJsonNeedsBothAnswers) {
-    const auto result = RunCli({"reset", "COM7", "--json", "--erase-saved=no"});
-    EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_EQ(result.out, "");
+// A script that parses standard output gets an object for wrong usage too.
+TEST_F(CliOutput, UsageErrorsWithJsonAreAnObjectToo) {
+    const struct {
+        Args args;
+        std::string message;
+    } cases[] = {
+        {{"reset", "COM7", "--json", "--erase-saved=no"},
+         "with --json give --erase-saved and --reset-calibration: no question is asked"},
+        {{"frobnicate", "--json"}, "unknown command 'frobnicate'"},
+        {{"list", "--json", "extra"}, "list takes no argument but --json"},
+        {{"identify", "--json"}, "no port given"},
+        {{"identify", "COM7", "--json", "--trace=" + m_sim.DeviceDir()},
+         "cannot write the trace to '" + m_sim.DeviceDir() + "': it is a directory"},
+        {{"mem", "write", "COM7", "100", "--byte=1", "--json"}, ""},
+    };
+    for (const auto &c : cases) {
+        const json object = RunForJson(c.args, 2);
+        EXPECT_EQ(object["outcome"], "usage-error") << ::testing::PrintToString(c.args);
+        ASSERT_TRUE(object["message"].is_string());
+        if (!c.message.empty()) {
+            EXPECT_EQ(object["message"], c.message);
+        }
+    }
     EXPECT_TRUE(m_sim.Transcript().empty());
 }
 

@@ -38,7 +38,7 @@ or writes to it.
 Exit status: 0 a Tamrik or Orvandell instrument answered; 1 the port could not be opened or
 no such instrument answered (standard error then says what was heard at each rate, and an
 identity line that was heard is still printed); 2 wrong usage (nothing was opened), or auto
-found more than one instrument.
+found more than one instrument; 4 output could not be written.
 )";
 
 struct IdentifyRequest {

@@ -18,7 +18,7 @@ constexpr const char *kListHelp = R"(Usage: pelmora-cli list [--json]
 Prints one line per serial port present: COM<n>, a tab, the device path, a tab, the
 description. With no port present it prints "No serial ports found." on standard error, and
 why when PELMORA_DEVICE_DIR names a folder that is not there; the exit status is 0 all the
-same.
+same. Exit status 2: wrong usage; 4: the list could not be written.
 
   --json  print one JSON object instead: {"outcome": "listed", "ports": [{"port": "COM7",
           "device": ..., "description": ...}, ...]}

@@ -48,7 +48,7 @@ instrument. Values lie in its memory least significant byte first.
 A read prints the value and its bits ("1 (0x3F800000)"); a write prints what it wrote.
 When no instrument answers, standard error says what was heard at each rate.
 Exit status: 0 done, 1 port or instrument failed or no valid answer to a read, 2 wrong
-usage (nothing was opened; also a write without --yes).
+usage (nothing was opened; also a write without --yes), 4 output could not be written.
 )help";
 
 // What a read or a write did: the text for a person, and the values for --json.

@@ -45,7 +45,7 @@ An answer that is not given is asked on the terminal; without a terminal the com
 refuses to start. When no instrument answers, standard error says what was heard at each
 rate. Exit status: 0 reset done, 1 port or instrument failed, 2 wrong usage (nothing was
 opened), 3 a question was not answered (end of input or a read error: the general reset was
-sent, nothing after it), 128+N ended by signal N.
+sent, nothing after it), 4 output could not be written, 128+N ended by signal N.
 )";
 
 // Says on standard error that a question went unanswered, and what the instrument got: the

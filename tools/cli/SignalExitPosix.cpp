@@ -26,6 +26,9 @@ void EndLikeAFailureOnSignals() {
     for (const int signal : kEndingSignals) {
         sigaddset(&action.sa_mask, signal);
     }
+    // A reader that went away makes a write fail (EPIPE), reported as lost output, instead of
+    // ending the program in the middle of a reset with the port held.
+    ::signal(SIGPIPE, SIG_IGN);
     for (const int signal : kEndingSignals) {
         struct sigaction previous {};
         if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {

@@ -43,7 +43,7 @@ void TerminalResetUser::ShowMessage(const std::string &text) {
     if (text != reset_messages::kSuccess) {
         std::cerr << text << std::endl;
     } else if (m_successToStdout) {
-        std::cout << text << std::endl;
+        std::cout << text << '\n'; // flushed, and checked, at the end
     }
 }
 

@@ -1,7 +1,10 @@
 #include "tools/cli/TraceWriter.h"
 
+#include "serial/TraceText.h"
+#include "tools/cli/ProgramOutput.h"
+#include "tools/cli/TraceFile.h"
+
 #include <cerrno>
-#include <cstring>
 
 namespace pelmora::cli {
 
@@ -13,16 +16,24 @@ constexpr std::string_view kPortLineEnd = "\r\n";
 
 } // namespace
 
+TraceWriter::~TraceWriter() {
+    if (m_file && std::fclose(m_file.release()) != 0 && !m_failed) {
+        Failed(errno);
+    }
+}
+
 std::optional<std::string> TraceWriter::Attach(CComPort &port,
                                                const std::optional<std::string> &target) {
     if (!target) {
         return std::nullopt;
     }
     if (!target->empty()) {
-        m_file.reset(std::fopen(target->c_str(), "w"));
+        std::string problem;
+        m_file.reset(OpenTraceFile(*target, problem));
         if (!m_file) {
-            return "cannot write the trace to '" + *target + "': " + std::strerror(errno);
+            return "cannot write the trace to '" + EscapeForTrace(*target) + "': " + problem;
         }
+        m_path = *target;
     }
     port.SetTraceSink([this](std::string_view piece) { Take(piece); });
     port.m_bTrace = true;
@@ -39,9 +50,18 @@ void TraceWriter::Take(std::string_view piece) {
                         std::chrono::steady_clock::now() - m_start)
                         .count();
     std::FILE *out = m_file ? m_file.get() : stderr;
-    std::fprintf(out, "%6lld ms  %s\n", static_cast<long long>(ms), m_line.c_str());
-    std::fflush(out);
+    // A trace on standard error is checked with the rest of it at the end.
+    if ((std::fprintf(out, "%6lld ms  %s\n", static_cast<long long>(ms), m_line.c_str()) < 0 ||
+         std::fflush(out) != 0) &&
+        m_file && !m_failed) {
+        Failed(errno);
+    }
     m_line.clear();
+}
+
+void TraceWriter::Failed(int error) {
+    m_failed = true;
+    NoteOutputFailure("the trace to '" + EscapeForTrace(m_path) + "'", error);
 }
 
 } // namespace pelmora::cli

@@ -1,8 +1,12 @@
 // pelmora-cli: the reset of a bench instrument, and its port list, without a window.
 #include "generated/Version.h"
 #include "tools/cli/Commands.h"
+#include "tools/cli/JsonOutput.h"
+#include "tools/cli/Outcome.h"
 #include "tools/cli/PortsHelp.h"
+#include "tools/cli/ProgramOutput.h"
 #include "tools/cli/SignalExit.h"
+#include "tools/cli/StandardStreams.h"
 
 #include <algorithm>
 #include <iostream>
@@ -46,7 +50,8 @@ Options of identify, reset and mem:
 The JSON object holds "port" (COM<n>), "device", "description", "rate" (the baud rate the
 instrument answered at, or null), "identity" (its answer to *IDN?, or null), "outcome"
 (such as "identified", "reset", "read", "not-found", "open-failed"), "heard" (what each rate
-gave back) and, for mem, "values". The exit status is the same as without --json.
+gave back) and, for mem, "values". The exit status is the same as without --json. Wrong
+usage with --json also prints an object: {"outcome": "usage-error", "message": ...}.
 
 )";
 
@@ -57,8 +62,9 @@ of a device that is not a Tamrik or Orvandell instrument.
 
 Exit status: 0 success, 1 the instrument or port failed, 2 wrong usage (nothing was opened),
 3 a question of reset was not answered (end of input or a read error: the general reset was
-sent, nothing after it), 128+N ended by signal N (Ctrl-C: 130), with the port given back as
-it was found.
+sent, nothing after it), 4 output could not be written (standard output, standard error or
+the trace file), 128+N ended by signal N (Ctrl-C: 130), with the port given back as it was
+found.
 )";
 
 } // namespace
@@ -70,15 +76,15 @@ bool AsksForHelp(const Arguments &args) {
 
 int UsageError(const std::string &problem) {
     std::cerr << "pelmora-cli: " << problem << "\nTry 'pelmora-cli --help'.\n";
+    if (UsageErrorsInJson()) {
+        PrintJson(Json{{"outcome", OutcomeName(Outcome::UsageError)}, {"message", problem}});
+    }
     return kExitUsage;
 }
 
-} // namespace pelmora::cli
+namespace {
 
-int main(int argc, char **argv) {
-    using namespace pelmora::cli;
-    EndLikeAFailureOnSignals();
-    const Arguments args(argv + 1, argv + argc);
+int Run(const Arguments &args) {
     if (args.empty()) {
         return UsageError("no command given");
     }
@@ -108,4 +114,17 @@ int main(int argc, char **argv) {
         return RunScanCommand(rest);
     }
     return UsageError("unknown command '" + command + "'");
+}
+
+} // namespace
+
+} // namespace pelmora::cli
+
+int main(int argc, char **argv) {
+    using namespace pelmora::cli;
+    HoldStandardStreams();
+    EndLikeAFailureOnSignals();
+    const Arguments args(argv + 1, argv + argc);
+    SetUsageErrorsInJson(std::find(args.begin(), args.end(), "--json") != args.end());
+    return FinishOutput(Run(args));
 }
