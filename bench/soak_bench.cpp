@@ -154,6 +154,8 @@ const char *OutcomeName(ResetOutcome outcome) {
         return "not found";
     case ResetOutcome::ConnectionLost:
         return "connection lost";
+    case ResetOutcome::AnswerInterrupted:
+        return "answer interrupted";
     }
     return "?";
 }

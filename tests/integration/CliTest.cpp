@@ -97,7 +97,7 @@ TEST_F(CliAgainstSimulator, JsonWithoutBothAnswersIsRefusedEvenOnATerminal) {
         EXPECT_TRUE(result.err.starts_with("pelmora-cli: with --json give --erase-saved and "
                                            "--reset-calibration: no question is asked\n"))
             << result.err;
-        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(result.out.starts_with("{\"outcome\":\"usage-error\",")) << result.out;
     }
     EXPECT_TRUE(m_sim.Transcript().empty());
 }
