@@ -16,4 +16,9 @@ __attribute__((used, visibility("default"))) const char *__ubsan_default_options
         PELMORA_SANITIZER_EXIT_STATUS);
 }
 
+// ThreadSanitizer (PELMORA_TSAN): the first data race ends the program.
+__attribute__((used, visibility("default"))) const char *__tsan_default_options() {
+    return "halt_on_error=1:exitcode=" PELMORA_STATUS(PELMORA_SANITIZER_EXIT_STATUS);
+}
+
 } // extern "C"

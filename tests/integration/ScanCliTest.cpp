@@ -1,8 +1,8 @@
 // pelmora-cli scan, "auto" as the port, and the system console left alone: several simulated
 // ports at once in one device folder.
-#include "instrument/ResetMessages.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/UserTexts.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -173,6 +173,27 @@ TEST(ScanCli, OneLinePerPortInPortOrderAndOnlyTheConnectionPhaseOnTheWire) {
     EXPECT_EQ(bench.Wire(8), Lines(first.begin(), first.begin() + 2));
 }
 
+// More ports than are asked at once: each waits its turn and still gets its own line.
+TEST(ScanCli, ManyPortsFewAtATime) {
+    std::map<int, Args> ports;
+    for (int n = 1; n <= 16; ++n) {
+        ports[n * 3] = n % 2 == 0 ? kSilent : kAt38400;
+    }
+    Bench bench(ports);
+    const auto result = RunCli({"scan", "--jobs=5"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    const Lines lines = SplitLines(result.out);
+    ASSERT_EQ(lines.size(), ports.size()) << result.out;
+    size_t i = 0;
+    for (const auto &[n, args] : ports) {
+        const std::string head = "COM" + std::to_string(n) + "\t" + bench.Device(n) + "\t";
+        const std::string what = args.empty() ? "38400 baud: " + kIdentity : "no instrument: ";
+        const std::string &line = lines[i++];
+        EXPECT_TRUE(line.starts_with(head + what)) << line;
+        EXPECT_EQ(bench.Wire(n), args.empty() ? Attempt("38400") : kBothAttempts);
+    }
+}
+
 TEST(ScanCli, NamedPortsAsJsonAndExitStatus) {
     Bench bench({{2, kAt38400}, {4, kSilent}, {9, kSilent}});
     const auto found = RunCli({"scan", "COM4", "2", "--json", "--jobs=1"});
@@ -253,7 +274,7 @@ TEST(ScanCli, AutoResetsTheOneInstrumentAndNothingElse) {
     Bench bench({{2, kSilent}, {5, kAt38400}, {6, kOtherDevice}});
     const auto result = RunCli({"reset", "auto", "--erase-saved=no", "--reset-calibration=no"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.out, std::string(reset_messages::kSuccess) + "\n");
+    EXPECT_EQ(result.out, std::string(test::user_texts::kSuccess) + "\n");
     EXPECT_TRUE(Contains(result.err, "COM5")) << result.err;
     EXPECT_EQ(bench.Wire(5), Concat(Concat(Attempt("38400"), Attempt("38400")),
                                     {"38400\tERR?\\r\\n", "38400\t*RST;*RST 1;ERR?;LOCAL\\r\\n"}));
@@ -267,7 +288,7 @@ TEST(ScanCli, AutoWithoutAnInstrumentSaysWhatEachPortGave) {
     EXPECT_EQ(result.exitStatus, 1);
     const Lines err = SplitLines(result.err);
     ASSERT_EQ(err.size(), 3u) << result.err;
-    EXPECT_EQ(err[0], reset_messages::kNotFound);
+    EXPECT_EQ(err[0], test::user_texts::kNotFound);
     EXPECT_TRUE(err[1].starts_with("COM2\t" + bench.Device(2) + "\tno instrument: ")) << err[1];
     EXPECT_TRUE(Contains(err[2], "\"Acme Meter\", not a Tamrik")) << err[2];
     EXPECT_EQ(bench.Wire(2), kBothAttempts);
