@@ -148,5 +148,37 @@ TEST_F(WineCli, MemoryReadAndWriteAsOnLinux) {
     ExpectSameRun(sim, {"mem", "write", "200", "--short=-2", "--yes"}, 0);
 }
 
+// A scan of the prefix's two ports at once: the instrument on COM5, a silent one on COM6. They
+// are named, since Wine shows the prefix's empty COM entries as ports too (that fail to open).
+TEST_F(WineCli, ScanAsksBothPortsAndFindsTheInstrument) {
+    SimProcess instrument({}, 7);
+    SimProcess silent({"--silent"}, 8);
+    for (const auto &[link, sim] : {std::pair{PELMORA_WINE_COM5_LINK, &instrument},
+                                    std::pair{PELMORA_WINE_COM6_LINK, &silent}}) {
+        fs::remove(link);
+        fs::create_symlink(sim->SlavePath(), link);
+    }
+    ProgramResult result = test::RunProgram(
+        PELMORA_WINE_RUN, {PELMORA_WINE_PREFIX, PELMORA_WINDOWS_CLI_PATH, "scan", "COM6", "COM5"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    // The device column (\\.\COM<n>) is left to the tests of how paths are shown.
+    const std::string out = WithLinuxLineEnds(result.out);
+    const auto second = out.find("\nCOM6\t");
+    ASSERT_NE(second, std::string::npos) << out;
+    const std::string first = out.substr(0, second);
+    EXPECT_TRUE(first.starts_with("COM5\t")) << out;
+    EXPECT_TRUE(first.ends_with("\t38400 baud: Tamrik Instruments,TLD-4020,SIM0001,1.1.0")) << out;
+    EXPECT_TRUE(out.ends_with("\tno instrument: At 38400 baud: nothing was heard. At 9600 baud: "
+                              "nothing was heard.\n"))
+        << out;
+    const std::vector<std::string> attempt = {"38400\t\\r\\n", "38400\tTERMINAL OFF\\r\\n",
+                                              "38400\t*IDN?\\r\\n"};
+    EXPECT_EQ(instrument.Transcript(), attempt);
+    const std::vector<std::string> wire = WithoutLineFeedsBeforeRateChanges(silent.Transcript());
+    ASSERT_EQ(wire.size(), 6u);
+    EXPECT_EQ(wire.front(), attempt.front());
+    EXPECT_TRUE(wire.back().starts_with("9600\t*IDN?")) << wire.back();
+}
+
 } // namespace
 } // namespace pelmora
