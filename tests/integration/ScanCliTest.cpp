@@ -74,7 +74,9 @@ public:
         m_dir = ::mkdtemp(pattern);
         for (const auto &[n, args] : ports) {
             m_sims[n] = std::make_unique<SimProcess>(args, n);
-            fs::create_symlink(m_sims[n]->SlavePath(), Device(n));
+            // Through the simulator's own link, which goes when it ends: a pseudo-terminal's
+            // number is soon reused by another test's simulator.
+            fs::create_symlink(m_sims[n]->LinkPath(), Device(n));
         }
         m_env = std::make_unique<ScopedEnv>("PELMORA_DEVICE_DIR", m_dir);
     }
