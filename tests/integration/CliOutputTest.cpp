@@ -147,3 +147,67 @@ TEST_F(CliOutputSilent, JsonOfAnInstrumentNotFound) {
 
 } // namespace
 } // namespace pelmora
+
+namespace pelmora {
+namespace {
+
+// JSON has no number for NaN or the infinities: they come as strings, and the raw bytes keep
+// every bit, a NaN's payload included, through a round trip of the JSON text.
+TEST(CliJson, FloatsThatJsonCannotHoldKeepTheirBits) {
+    const struct {
+        std::string bytes; // as in the instrument's memory, least significant first
+        json value;
+    } cases[] = {
+        {"0000C07F", "NaN"},      {"0100C07F", "NaN"}, // a quiet NaN, and one with a payload
+        {"0000807F", "Infinity"}, {"000080FF", "-Infinity"}, {"0000C03F", 1.5}, {"00000080", -0.0},
+    };
+    Args simArgs;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        simArgs.push_back("--memory");
+        simArgs.push_back(std::to_string(100 + 4 * i) + "=" + cases[i].bytes);
+    }
+    SimProcess sim(simArgs);
+    const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto result =
+            RunCli({"mem", "read", "COM7", std::to_string(100 + 4 * i), "--float", "--json"});
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        const json object = json::parse(result.out);
+        const json again = json::parse(object.dump());
+        EXPECT_EQ(again["outcome"], "read");
+        EXPECT_EQ(again["values"], json::array({cases[i].value})) << result.out;
+        EXPECT_EQ(again["raw"], json::array({cases[i].bytes})) << result.out;
+    }
+}
+
+// An identity is accepted or not, and every member says the same as the text output does.
+TEST(CliJson, AnIdentityWithBytesThatAreNotTextIsOneThingEverywhere) {
+    const struct {
+        std::string idn;
+        int exitStatus;
+        std::string outcome;
+        std::string heard;
+        std::string textShown; // what identify prints for a person
+    } cases[] = {
+        {"Tamrik\x01,TLD\xff", 0, "identified", "identity", "38400 baud: Tamrik\\x01,TLD\\xff\n"},
+        {"ACME\x01,PSU", 1, "not-found", "not-text", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.outcome);
+        SimProcess sim({"--idn", c.idn});
+        const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
+        const auto text = RunCli({"identify", "COM7"});
+        EXPECT_EQ(text.exitStatus, c.exitStatus);
+        EXPECT_EQ(text.out, c.textShown);
+        const auto result = RunCli({"identify", "COM7", "--json"});
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+        const json object = json::parse(result.out);
+        EXPECT_EQ(object["outcome"], c.outcome);
+        EXPECT_EQ(object["heard"][0]["heard"], c.heard);
+        EXPECT_EQ(object["identity"].is_null(), c.exitStatus != 0);
+        EXPECT_EQ(object["rate"].is_null(), c.exitStatus != 0);
+    }
+}
+
+} // namespace
+} // namespace pelmora

@@ -37,7 +37,9 @@ std::string AllHeard(const ConnectionAttempt &attempt) {
 
 HeardKind ClassifyHeard(const ConnectionAttempt &attempt) {
     if (!attempt.reply.empty()) {
-        return IsText(attempt.reply) ? HeardKind::Identity : HeardKind::NotText;
+        // An accepted identity is one whatever else it holds, as the connection took it.
+        return IsText(attempt.reply) || PassesIdentityRule(attempt.reply) ? HeardKind::Identity
+                                                                          : HeardKind::NotText;
     }
     if (attempt.drained.empty()) {
         return HeardKind::Nothing;

@@ -4,6 +4,7 @@
 #include "tools/cli/ConnectReport.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
@@ -65,6 +66,12 @@ void AddConnection(Json &object, const OpenError &openError, const std::string &
 }
 
 Json FloatJson(float value) {
+    if (std::isnan(value)) {
+        return "NaN";
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? "Infinity" : "-Infinity";
+    }
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
     return std::strtod(std::string(text, result.ptr).c_str(), nullptr);

@@ -26,7 +26,8 @@ void AddConnection(Json &object, const OpenError &openError, const std::string &
                    const ConnectResult &result);
 
 // A float as the shortest decimal that reads back as the same float, not as the longer
-// expansion of its double.
+// expansion of its double. JSON has no number for NaN and the infinities: they are the strings
+// "NaN", "Infinity" and "-Infinity" (the bits are in the value's raw bytes).
 Json FloatJson(float value);
 
 // Writes the object on one line of standard output, in ASCII; bytes that are not UTF-8

@@ -40,7 +40,8 @@ instrument. Values lie in its memory least significant byte first.
   --last-field-zero  send 0 instead of 1 in the last field of every command
   --yes              go ahead with a write: it changes the instrument's memory
   --json             print one JSON object instead, the value(s) read or written in
-                     "values" (see 'pelmora-cli --help')
+                     "values" (NaN and infinities as "NaN", "Infinity", "-Infinity") and
+                     each value's bytes as in memory in "raw" ("0000C03F" for 1.5)
   --trace            show every line sent and received on standard error, with the time
                      in ms
   --trace=FILE       write that trace to FILE instead
@@ -51,10 +52,12 @@ Exit status: 0 done, 1 port or instrument failed or no valid answer to a read, 2
 usage (nothing was opened; also a write without --yes), 4 output could not be written.
 )help";
 
-// What a read or a write did: the text for a person, and the values for --json.
+// What a read or a write did: the text for a person, and for --json the values and each
+// value's bytes in hexadecimal, which keep every bit (also of a NaN).
 struct MemResult {
     std::string text;
     Json values;
+    Json raw;
 };
 
 std::string KindName(MemValueKind kind) {
@@ -79,21 +82,24 @@ std::optional<MemResult> Read(CComPort &port, const MemRequest &r) {
         if (!MemReadFloat(port, r.address, r.lastFieldZero, value)) {
             return std::nullopt;
         }
-        return MemResult{DescribeFloat(value) + "\n", Json::array({FloatJson(value)})};
+        return MemResult{DescribeFloat(value) + "\n", Json::array({FloatJson(value)}),
+                         Json::array({MemoryBytesHex(value)})};
     }
     case MemValueKind::Short: {
         short value = 0;
         if (!MemReadShort(port, r.address, r.lastFieldZero, value)) {
             return std::nullopt;
         }
-        return MemResult{DescribeShort(value) + "\n", Json::array({value})};
+        return MemResult{DescribeShort(value) + "\n", Json::array({value}),
+                         Json::array({MemoryBytesHex(value)})};
     }
     case MemValueKind::Byte: {
         unsigned char value = 0;
         if (!MemReadByte(port, r.address, r.lastFieldZero, value)) {
             return std::nullopt;
         }
-        return MemResult{DescribeByte(value) + "\n", Json::array({value})};
+        return MemResult{DescribeByte(value) + "\n", Json::array({value}),
+                         Json::array({MemoryBytesHex(value)})};
     }
     case MemValueKind::Block: {
         std::vector<unsigned char> bytes(static_cast<size_t>(r.blockLength));
@@ -101,10 +107,13 @@ std::optional<MemResult> Read(CComPort &port, const MemRequest &r) {
             return std::nullopt;
         }
         Json values = Json::array();
+        Json raw = Json::array();
         for (const unsigned char byte : bytes) {
             values.push_back(byte);
+            raw.push_back(MemoryBytesHex(byte));
         }
-        return MemResult{HexDump(r.address, bytes.data(), r.blockLength), std::move(values)};
+        return MemResult{HexDump(r.address, bytes.data(), r.blockLength), std::move(values),
+                         std::move(raw)};
     }
     }
     return std::nullopt;
@@ -115,21 +124,25 @@ std::optional<MemResult> Write(CComPort &port, const MemRequest &r) {
     bool ok = false;
     std::string written;
     Json value;
+    std::string raw;
     switch (r.kind) {
     case MemValueKind::Float:
         ok = MemWriteFloat(port, r.address, r.lastFieldZero, r.floatValue);
         written = DescribeFloat(r.floatValue);
         value = FloatJson(r.floatValue);
+        raw = MemoryBytesHex(r.floatValue);
         break;
     case MemValueKind::Short:
         ok = MemWriteShort(port, r.address, r.lastFieldZero, r.shortValue);
         written = DescribeShort(r.shortValue);
         value = r.shortValue;
+        raw = MemoryBytesHex(r.shortValue);
         break;
     case MemValueKind::Byte:
         ok = MemWriteByte(port, r.address, r.lastFieldZero, r.byteValue);
         written = DescribeByte(r.byteValue);
         value = r.byteValue;
+        raw = MemoryBytesHex(r.byteValue);
         break;
     case MemValueKind::Block:
         break; // refused when the arguments were read
@@ -138,7 +151,7 @@ std::optional<MemResult> Write(CComPort &port, const MemRequest &r) {
         return std::nullopt;
     }
     return MemResult{"Wrote " + written + " at " + std::to_string(r.address) + ".\n",
-                     Json::array({value})};
+                     Json::array({value}), Json::array({raw})};
 }
 
 Outcome MemOutcome(const MemRequest &request, const ConnectResult &connected, bool done) {
@@ -195,6 +208,7 @@ int RunMemCommand(const Arguments &args) {
         object["address"] = request.address;
         object["type"] = KindName(request.kind);
         object["values"] = result ? result->values : Json::array();
+        object["raw"] = result ? result->raw : Json::array();
         PrintJson(object);
     } else if (result) {
         std::cout << result->text;

@@ -27,6 +27,30 @@ std::string DescribeByte(unsigned char value) {
     return FormatText("%u (0x%02X)", static_cast<unsigned>(value), static_cast<unsigned>(value));
 }
 
+namespace {
+
+std::string LowBytesFirstHex(std::uint32_t bits, int bytes) {
+    std::string hex;
+    for (int i = 0; i < bytes; ++i) {
+        hex += FormatText("%02X", static_cast<unsigned>((bits >> (8 * i)) & 0xFFu));
+    }
+    return hex;
+}
+
+} // namespace
+
+std::string MemoryBytesHex(float value) {
+    return LowBytesFirstHex(std::bit_cast<std::uint32_t>(value), 4);
+}
+
+std::string MemoryBytesHex(short value) {
+    return LowBytesFirstHex(static_cast<std::uint16_t>(value), 2);
+}
+
+std::string MemoryBytesHex(unsigned char value) {
+    return LowBytesFirstHex(value, 1);
+}
+
 std::string HexDump(int address, const unsigned char *bytes, int length) {
     std::string dump;
     for (int line = 0; line < length; line += kDumpBytesPerLine) {

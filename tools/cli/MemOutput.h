@@ -9,6 +9,12 @@ std::string DescribeFloat(float value);        // "1 (0x3F800000)"
 std::string DescribeShort(short value);        // "-2 (0xFFFE)"
 std::string DescribeByte(unsigned char value); // "255 (0xFF)"
 
+// A value's bytes as they lie in the instrument's memory (least significant first), two
+// hexadecimal digits each: 1.5f is "0000C03F".
+std::string MemoryBytesHex(float value);
+std::string MemoryBytesHex(short value);
+std::string MemoryBytesHex(unsigned char value);
+
 // Sixteen bytes a line: the decimal address of the first, the bytes in hexadecimal, and the
 // printable ones as text.
 std::string HexDump(int address, const unsigned char *bytes, int length);
