@@ -1,6 +1,6 @@
 #include "serial/OpenError.h"
 
-#include "serial/TraceText.h"
+#include "serial/OutsideText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -33,22 +33,23 @@ OpenError OpenErrorFromErrno(int err, const std::string &what) {
 }
 
 std::string DescribeOpenError(const OpenError &error, const std::string &devicePath) {
-    const std::string path = EscapeForTrace(devicePath);
+    const std::string path = EscapeOutsideTextForPeople(devicePath);
     switch (error.kind) {
     case OpenErrorKind::Busy:
         return path + " is in use by another program" +
                (error.holderPid > 0 ? " (process " + std::to_string(error.holderPid) + ", by " +
-                                          EscapeForTrace(error.detail) + ")"
+                                          EscapeOutsideTextForPeople(error.detail) + ")"
                                     : std::string()) +
                ". Close that program and try again.";
     case OpenErrorKind::PermissionDenied: {
-        const std::string device = error.device.empty() || error.device == devicePath
-                                       ? path
-                                       : path + " (" + EscapeForTrace(error.device) + ")";
-        const std::string group =
-            error.group.empty()
-                ? "the group that owns the device"
-                : "the group '" + EscapeForTrace(error.group) + "' that owns the device";
+        const std::string device =
+            error.device.empty() || error.device == devicePath
+                ? path
+                : path + " (" + EscapeOutsideTextForPeople(error.device) + ")";
+        const std::string group = error.group.empty()
+                                      ? "the group that owns the device"
+                                      : "the group '" + EscapeOutsideTextForPeople(error.group) +
+                                            "' that owns the device";
         return "Permission to use " + device + " was denied. Join " + group +
                ", log in again, and try again.";
     }

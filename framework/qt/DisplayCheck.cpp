@@ -1,5 +1,7 @@
 #include "framework/qt/DisplayCheck.h"
 
+#include "serial/OutsideText.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -36,9 +38,10 @@ void PrintNoDisplay(const char *why) {
 void KeepOrFail(QtMsgType type, const QMessageLogContext &context, const QString &text) {
     if (type == QtFatalMsg) {
         const QByteArray display = qgetenv("DISPLAY");
-        const std::string why = display.isEmpty()
-                                    ? std::string("no display")
-                                    : "no display at DISPLAY=" + display.toStdString();
+        const std::string why =
+            display.isEmpty()
+                ? std::string("no display")
+                : "no display at DISPLAY=" + EscapeOutsideTextForPeople(display.toStdString());
         PrintNoDisplay(why.c_str());
         std::_Exit(1);
     }

@@ -211,3 +211,64 @@ TEST(CliJson, AnIdentityWithBytesThatAreNotTextIsOneThingEverywhere) {
 
 } // namespace
 } // namespace pelmora
+
+namespace pelmora {
+namespace {
+
+// Nothing from the command line reaches the terminal raw; JSON carries it as it was given.
+TEST(CliEscaping, ArgumentsInUsageErrorsAreShownEscaped) {
+    const std::string port = "COM\x1b[2J\nrm";
+    const std::string option = "--\x1b]0;title\x07";
+    const struct {
+        Args args;
+        std::string shown;
+        std::string inJson;
+    } cases[] = {
+        {{"identify", port}, "'COM\\x1b[2J\\nrm' is not a port", "'" + port + "' is not a port"},
+        {{"reset", "COM7", option},
+         "unknown option '--\\x1b]0;title\\x07'",
+         "unknown option '" + option + "'"},
+        {{"\x1b[31mred"}, "unknown command '\\x1b[31mred'", "unknown command '\x1b[31mred'"},
+    };
+    for (const auto &c : cases) {
+        const auto text = RunCli(c.args);
+        EXPECT_EQ(text.exitStatus, 2);
+        EXPECT_NE(text.err.find(c.shown), std::string::npos) << text.err;
+        EXPECT_EQ(text.err.find('\x1b'), std::string::npos);
+        Args withJson = c.args;
+        withJson.push_back("--json");
+        const auto json = RunCli(withJson);
+        EXPECT_EQ(json.out.find('\x1b'), std::string::npos) << "JSON escapes it as \\u001b";
+        EXPECT_NE(json::parse(json.out)["message"].get<std::string>().find(c.inJson),
+                  std::string::npos)
+            << json.out;
+    }
+}
+
+// An identity with "µA" is text where the terminal reads UTF-8, and escaped elsewhere.
+TEST(CliEscaping, Utf8TextIsShownAsTextWhereTheLocaleIsUtf8) {
+    SimProcess sim({"--idn", "Tamrik Instruments,LDC 200 \xc2\xb5"
+                             "A,1"});
+    const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
+    const struct {
+        const char *locale;
+        std::string shown;
+    } cases[] = {
+        {"C.UTF-8", "38400 baud: Tamrik Instruments,LDC 200 \xc2\xb5"
+                    "A,1\n"},
+        {"C", "38400 baud: Tamrik Instruments,LDC 200 \\xc2\\xb5A,1\n"},
+    };
+    for (const auto &c : cases) {
+        const ScopedEnv locale("LC_ALL", c.locale);
+        const auto result = RunCli({"identify", "COM7"});
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.out, c.shown) << c.locale;
+    }
+    const auto traced = RunCli({"identify", "COM7", "--trace"});
+    EXPECT_NE(traced.err.find("Receive: Tamrik Instruments,LDC 200 \\xc2\\xb5A,1\n"),
+              std::string::npos)
+        << "the trace keeps every byte exact";
+}
+
+} // namespace
+} // namespace pelmora

@@ -1,7 +1,7 @@
 #include "tools/cli/CommandPort.h"
 
 #include "instrument/ResetMessages.h"
-#include "serial/TraceText.h"
+#include "serial/OutsideText.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/JsonOutput.h"
 #include "tools/cli/Outcome.h"
@@ -39,7 +39,7 @@ std::optional<int> FindTheInstrument(const PortNames &names, int &port, bool jso
     if (found.size() == 1) {
         port = found.front()->port;
         std::cerr << "pelmora-cli: auto: the instrument is on " << PortName(port) << " ("
-                  << EscapeForTrace(found.front()->device) << ").\n";
+                  << EscapeOutsideTextForPeople(found.front()->device) << ").\n";
         return std::nullopt;
     }
     if (found.empty()) {

@@ -1,7 +1,7 @@
 #include "tools/cli/ConnectReport.h"
 
 #include "instrument/ResetMessages.h"
-#include "serial/TraceText.h"
+#include "serial/OutsideText.h"
 
 #include <algorithm>
 #include <iostream>
@@ -20,7 +20,8 @@ bool IsText(const std::string &line) {
 
 // The bytes escaped, at most kShownBytes of them, with "..." when some were left out.
 std::string Shown(const std::string &bytes) {
-    const std::string shown = EscapeForTrace(std::string_view(bytes).substr(0, kShownBytes));
+    const std::string shown =
+        EscapeOutsideTextForPeople(std::string_view(bytes).substr(0, kShownBytes));
     return bytes.size() > kShownBytes ? shown + "..." : shown;
 }
 

@@ -2,8 +2,8 @@
 
 #include "instrument/InstrumentConnection.h"
 #include "serial/ComPort.h"
+#include "serial/OutsideText.h"
 #include "serial/PortNames.h"
-#include "serial/TraceText.h"
 #include "tools/cli/CommandPort.h"
 #include "tools/cli/ConnectReport.h"
 #include "tools/cli/JsonOutput.h"
@@ -103,7 +103,8 @@ int RunIdentifyCommand(const Arguments &args) {
         object["outcome"] = OutcomeName(OutcomeOf(result.status));
         PrintJson(object);
     } else if (const ConnectionAttempt *identity = IdentityAttempt(result)) {
-        std::cout << identity->baudRate << " baud: " << EscapeForTrace(identity->reply) << '\n';
+        std::cout << identity->baudRate << " baud: " << EscapeOutsideTextForPeople(identity->reply)
+                  << '\n';
     }
     ReportNotConnected(port, result);
     return identified ? kExitSuccess : kExitFailure;

@@ -1,7 +1,7 @@
 #include "tools/cli/Commands.h"
 
+#include "serial/OutsideText.h"
 #include "serial/PortNames.h"
-#include "serial/TraceText.h"
 #include "tools/cli/JsonOutput.h"
 #include "tools/cli/Outcome.h"
 #include "tools/cli/OutputOptions.h"
@@ -34,7 +34,7 @@ std::optional<std::string> DeviceDirProblem(const PortNames &names) {
     if (std::filesystem::is_directory(dir, error)) {
         return std::nullopt;
     }
-    return "PELMORA_DEVICE_DIR is " + EscapeForTrace(dir) + ", " +
+    return "PELMORA_DEVICE_DIR is " + EscapeOutsideTextForPeople(dir) + ", " +
            (std::filesystem::exists(dir, error) ? "which is not a folder."
                                                 : "a folder that does not exist.");
 }
@@ -61,8 +61,8 @@ int RunListCommand(const Arguments &args) {
         ports.push_back(PortJson(names, n));
         if (!output.json) {
             // The folder may name its links anything: shown escaped, like all outside text.
-            std::cout << "COM" << n << '\t' << EscapeForTrace(names.DevicePath(n)) << '\t'
-                      << names.Description(n) << '\n';
+            std::cout << "COM" << n << '\t' << EscapeOutsideTextForPeople(names.DevicePath(n))
+                      << '\t' << EscapeOutsideTextForPeople(names.Description(n)) << '\n';
         }
     }
     if (ports.empty()) {

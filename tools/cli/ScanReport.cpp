@@ -1,6 +1,6 @@
 #include "tools/cli/ScanReport.h"
 
-#include "serial/TraceText.h"
+#include "serial/OutsideText.h"
 #include "tools/cli/ConnectReport.h"
 #include "tools/cli/Outcome.h"
 #include "tools/cli/SystemConsole.h"
@@ -30,7 +30,7 @@ std::string DescribeScan(const PortScan &scan) {
     switch (result.status) {
     case ConnectStatus::Connected: {
         const ConnectionAttempt &found = result.attempts.back();
-        return std::to_string(found.baudRate) + " baud: " + EscapeForTrace(found.reply);
+        return std::to_string(found.baudRate) + " baud: " + EscapeOutsideTextForPeople(found.reply);
     }
     case ConnectStatus::OpenFailed:
         return "not opened: " + openError;
@@ -44,7 +44,8 @@ std::string DescribeScan(const PortScan &scan) {
 }
 
 std::string ScanLine(const PortScan &scan) {
-    return PortName(scan.port) + '\t' + EscapeForTrace(scan.device) + '\t' + DescribeScan(scan);
+    return PortName(scan.port) + '\t' + EscapeOutsideTextForPeople(scan.device) + '\t' +
+           DescribeScan(scan);
 }
 
 Json ScanJson(const PortScan &scan) {

@@ -1,6 +1,6 @@
 #include "tools/cli/SystemConsole.h"
 
-#include "serial/TraceText.h"
+#include "serial/OutsideText.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ bool TakeAllowConsoleOption(std::vector<std::string> &args) {
 }
 
 std::string ConsoleRefusal(const PortNames &names, int n) {
-    return PortName(n) + " (" + EscapeForTrace(names.DevicePath(n)) +
+    return PortName(n) + " (" + EscapeOutsideTextForPeople(names.DevicePath(n)) +
            ") is the system console: the kernel writes its messages there and a login may "
            "listen on it. Nothing was sent. Name it together with " +
            kAllowConsoleOption + " if you do mean it.";

@@ -1,6 +1,6 @@
 #include "tools/cli/TraceWriter.h"
 
-#include "serial/TraceText.h"
+#include "serial/OutsideText.h"
 #include "tools/cli/ProgramOutput.h"
 #include "tools/cli/TraceFile.h"
 
@@ -31,7 +31,7 @@ std::optional<std::string> TraceWriter::Attach(CComPort &port,
         std::string problem;
         m_file.reset(OpenTraceFile(*target, problem));
         if (!m_file) {
-            return "cannot write the trace to '" + EscapeForTrace(*target) + "': " + problem;
+            return "cannot write the trace to '" + *target + "': " + problem;
         }
         m_path = *target;
     }
@@ -61,7 +61,7 @@ void TraceWriter::Take(std::string_view piece) {
 
 void TraceWriter::Failed(int error) {
     m_failed = true;
-    NoteOutputFailure("the trace to '" + EscapeForTrace(m_path) + "'", error);
+    NoteOutputFailure("the trace to '" + EscapeOutsideTextForPeople(m_path) + "'", error);
 }
 
 } // namespace pelmora::cli

@@ -1,5 +1,6 @@
 // pelmora-cli: the reset of a bench instrument, and its port list, without a window.
 #include "generated/Version.h"
+#include "serial/OutsideText.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/JsonOutput.h"
 #include "tools/cli/Outcome.h"
@@ -7,6 +8,7 @@
 #include "tools/cli/ProgramOutput.h"
 #include "tools/cli/SignalExit.h"
 #include "tools/cli/StandardStreams.h"
+#include "tools/cli/TextLocale.h"
 
 #include <algorithm>
 #include <iostream>
@@ -75,7 +77,10 @@ bool AsksForHelp(const Arguments &args) {
 }
 
 int UsageError(const std::string &problem) {
-    std::cerr << "pelmora-cli: " << problem << "\nTry 'pelmora-cli --help'.\n";
+    // The problem quotes arguments as given: escaped for the terminal here, and in JSON as
+    // they were (JSON escapes them itself).
+    std::cerr << "pelmora-cli: " << EscapeOutsideTextForPeople(problem)
+              << "\nTry 'pelmora-cli --help'.\n";
     if (UsageErrorsInJson()) {
         PrintJson(Json{{"outcome", OutcomeName(Outcome::UsageError)}, {"message", problem}});
     }
@@ -124,6 +129,7 @@ int main(int argc, char **argv) {
     using namespace pelmora::cli;
     HoldStandardStreams();
     EndLikeAFailureOnSignals();
+    pelmora::SetPeopleReadUtf8(PeopleReadUtf8Here());
     const Arguments args(argv + 1, argv + argc);
     SetUsageErrorsInJson(std::find(args.begin(), args.end(), "--json") != args.end());
     return FinishOutput(Run(args));

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pelmora {
+
+// Text from outside the program (a device path, an instrument's reply, a command-line
+// argument, an environment variable) made safe to show to a person on a terminal or in a
+// window: printable ASCII stays as it is, the backslash included (a Windows path reads as
+// Windows writes it); valid UTF-8 text stays text where people read UTF-8; control characters,
+// direction overrides and bytes that are not valid UTF-8 become escapes (\n, \t, \r, \xNN),
+// so that nothing outside can drive the terminal. The trace shows bytes exactly with
+// EscapeForTrace instead.
+std::string EscapeOutsideTextForPeople(std::string_view text);
+
+// Whether people read this program's text as UTF-8 (its terminal's locale); true until told
+// otherwise. Otherwise every byte outside ASCII is escaped.
+void SetPeopleReadUtf8(bool utf8);
+
+} // namespace pelmora
