@@ -134,6 +134,37 @@ TEST_F(MemCliSpoiled, AReadWithoutAValidAnswerExitsWith1) {
     EXPECT_EQ(result.err, "pelmora-cli: the instrument gave no valid answer to the read\n");
 }
 
+// The instrument hangs up on the second chunk of a block read, or on a float read: the read
+// says that the connection was lost, sends no more chunks, and so does its JSON.
+TEST(MemCliHangUp, AReadOnALostLinkSaysTheConnectionWasLost) {
+    const struct {
+        Args read;
+        std::string hangUpAfter; // lines received: the connection phase is 3
+    } cases[] = {
+        {{"mem", "read", "COM7", "0", "--block=256"}, "5"},
+        {{"mem", "read", "COM7", "100", "--float"}, "4"},
+    };
+    for (const auto &c : cases) {
+        for (const bool json : {false, true}) {
+            SimProcess sim({"--hangup-after", c.hangUpAfter});
+            const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
+            Args args = c.read;
+            if (json) {
+                args.push_back("--json");
+            }
+            const auto result = RunCli(args);
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(result.err,
+                      "pelmora-cli: the connection to the instrument was lost during the read\n");
+            if (json) {
+                EXPECT_NE(result.out.find("\"outcome\":\"connection-lost\""), std::string::npos)
+                    << result.out;
+            }
+            EXPECT_EQ(sim.Transcript().size(), std::stoul(c.hangUpAfter)) << "no more chunks";
+        }
+    }
+}
+
 class MemCliNoInstrument : public MemCli {
 protected:
     MemCliNoInstrument() : MemCli({"--idn", "Acme Multimeter"}) {}

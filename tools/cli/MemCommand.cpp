@@ -154,14 +154,16 @@ std::optional<MemResult> Write(CComPort &port, const MemRequest &r) {
                      Json::array({value}), Json::array({raw})};
 }
 
-Outcome MemOutcome(const MemRequest &request, const ConnectResult &connected, bool done) {
+// `lost`: the port closed itself (the device went away) during the read or write.
+Outcome MemOutcome(const MemRequest &request, const ConnectResult &connected, bool done,
+                   bool lost) {
     if (connected.status != ConnectStatus::Connected) {
         return OutcomeOf(connected.status);
     }
-    if (request.write) {
-        return done ? Outcome::Written : Outcome::ConnectionLost;
+    if (done) {
+        return request.write ? Outcome::Written : Outcome::Read;
     }
-    return done ? Outcome::Read : Outcome::NoValidAnswer;
+    return request.write || lost ? Outcome::ConnectionLost : Outcome::NoValidAnswer;
 }
 
 } // namespace
@@ -190,11 +192,16 @@ int RunMemCommand(const Arguments &args) {
     }
     const ConnectResult connected = ConnectToInstrument(port, request.port);
     std::optional<MemResult> result;
+    bool lost = false;
     if (connected.status == ConnectStatus::Connected) {
         result = request.write ? Write(port, request) : Read(port, request);
+        // Only the port's own I/O closes it before the end: the device went away.
+        lost = !result && !port.IsOpen();
         if (!result) {
             std::cerr << (request.write ? "pelmora-cli: the connection to the instrument was lost "
                                           "during the write; it may be incomplete\n"
+                          : lost        ? "pelmora-cli: the connection to the instrument was lost "
+                                          "during the read\n"
                                         : "pelmora-cli: the instrument gave no valid answer to "
                                           "the read\n");
         }
@@ -204,7 +211,7 @@ int RunMemCommand(const Arguments &args) {
     if (request.output.json) {
         Json object = PortJson(request.port);
         AddConnection(object, port, connected);
-        object["outcome"] = OutcomeName(MemOutcome(request, connected, result.has_value()));
+        object["outcome"] = OutcomeName(MemOutcome(request, connected, result.has_value(), lost));
         object["address"] = request.address;
         object["type"] = KindName(request.kind);
         object["values"] = result ? result->values : Json::array();
