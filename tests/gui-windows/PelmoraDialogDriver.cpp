@@ -313,7 +313,7 @@ struct Pings {
     int sent = 0;
     int unanswered = 0;
     bool lastUnansweredAsTheBoxOpened = false;
-    long long longestMs = 0;
+    long long longestMs = 0; // of the answered ones
 };
 
 Pings PingUntil(HWND window, const std::function<bool()> &until) {
@@ -336,7 +336,9 @@ Pings PingUntil(HWND window, const std::function<bool()> &until) {
                     std::chrono::duration_cast<std::chrono::milliseconds>(sent - start).count()),
                 GetLastError());
         }
-        pings.longestMs = std::max<long long>(pings.longestMs, took);
+        if (answered) {
+            pings.longestMs = std::max<long long>(pings.longestMs, took);
+        }
         pings.lastUnansweredAsTheBoxOpened = !answered;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
