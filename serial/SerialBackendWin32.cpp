@@ -1,6 +1,9 @@
 // The serial link on Windows: "\\.\COM<n>" opened without sharing for overlapped I/O, each
 // read and write bounded by a wait on its event, and every wait that runs out cancelling its
 // I/O before the buffer and the record it uses go away.
+#include "serial/LineSettingsWin32.h"
+#include "serial/QueuedInput.h"
+#include "serial/ReopenRetry.h"
 #include "serial/SerialBackend.h"
 #include "serial/SystemErrorsWin32.h"
 
@@ -8,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <memory>
 
 namespace pelmora {
 
@@ -17,8 +22,25 @@ constexpr DWORD kWriteWaitMs = 1000;
 constexpr DWORD kQueueBytes = 10000;
 constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
 
+// A read given up by the driver's time-out is waited for this much longer before it is
+// cancelled: a bound for a driver that does not keep its time-outs.
+constexpr DWORD kReadGraceMs = 100;
+
 IoStatus FailureStatus(DWORD error) {
     return MeansDeviceGone(error) ? IoStatus::Lost : IoStatus::Failed;
+}
+
+// A write gives up after 50 ms. A read with no wait ends at once with what has arrived; with a
+// wait, it ends as soon as a byte has arrived, or after the wait with none.
+COMMTIMEOUTS TimeoutsForReadWait(int waitMs) {
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    if (waitMs > 0) {
+        timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+        timeouts.ReadTotalTimeoutConstant = static_cast<DWORD>(std::min(waitMs, INT_MAX - 1));
+    }
+    timeouts.WriteTotalTimeoutConstant = 50;
+    return timeouts;
 }
 
 // One OVERLAPPED record with its manual-reset event.
@@ -48,13 +70,15 @@ private:
     OVERLAPPED m_ov{};
 };
 
-class Win32SerialDevice final : public SerialDevice {
+class Win32SerialDevice final : public SerialDevice, private QueuedInputCalls {
 public:
-    explicit Win32SerialDevice(HANDLE handle) : m_handle(handle) {}
+    Win32SerialDevice(HANDLE handle, std::string devicePath, std::shared_ptr<OwnClose> closes)
+        : m_handle(handle), m_devicePath(std::move(devicePath)), m_closes(std::move(closes)) {}
     ~Win32SerialDevice() override {
         // Nothing may still write into the records or the buffers once they are gone.
         ::CancelIoEx(m_handle, nullptr);
         ::CloseHandle(m_handle);
+        *m_closes = {m_devicePath, std::chrono::steady_clock::now()};
     }
     Win32SerialDevice(const Win32SerialDevice &) = delete;
     Win32SerialDevice &operator=(const Win32SerialDevice &) = delete;
@@ -81,16 +105,33 @@ public:
         return IoStatus::Pending;
     }
 
-    ReadResult BytesWaiting() override {
+    ReadResult BytesWaiting() override { return m_input.BytesWaiting(); }
+
+    ReadResult Read(char *buffer, int maxCount, int waitMs) override {
+        return m_input.Read(buffer, maxCount, waitMs);
+    }
+
+    // Looks at the input queue every millisecond, sleeping in between. An event wait
+    // (WaitCommEvent) would wake only for input, but Wine serves it by polling in a thread of
+    // its own, at several times the CPU cost of these looks.
+    void WaitForInput(std::chrono::steady_clock::time_point deadline) override {
+        m_input.WaitForInput(deadline);
+    }
+
+private:
+    QueueAnswer QueryQueue() override {
         DWORD errors = 0;
         COMSTAT status{};
         if (!::ClearCommError(m_handle, &errors, &status)) {
-            return {FailureStatus(::GetLastError()), 0};
+            return {false, 0, ::GetLastError()};
         }
-        return {IoStatus::Done, static_cast<int>(std::min<DWORD>(status.cbInQue, INT_MAX))};
+        return {true, static_cast<int>(std::min<DWORD>(status.cbInQue, INT_MAX)), 0};
     }
 
-    ReadResult Read(char *buffer, int maxCount, int waitMs) override {
+    bool MeansGone(unsigned long error) const override { return MeansDeviceGone(error); }
+
+    ReadResult ReadQueued(char *buffer, int maxCount, int waitMs) override {
+        SetReadWait(0);
         DWORD got = 0;
         OVERLAPPED *ov = m_read.Fresh();
         if (::ReadFile(m_handle, buffer, static_cast<DWORD>(maxCount), &got, ov)) {
@@ -112,20 +153,44 @@ public:
         return {IoStatus::Pending, static_cast<int>(got)};
     }
 
-    void WaitForInput(std::chrono::steady_clock::time_point deadline) override {
-        // Looks at the input queue every millisecond, sleeping in between. An event wait
-        // (WaitCommEvent) would wake only for input, but Wine serves it by polling in a
-        // thread of its own, at several times the CPU cost of these looks.
-        while (std::chrono::steady_clock::now() < deadline) {
-            const ReadResult queued = BytesWaiting();
-            if (queued.status != IoStatus::Done || queued.count > 0) {
-                return;
+    ReadResult ReadArriving(char *buffer, int maxCount, int waitMs) override {
+        SetReadWait(waitMs);
+        DWORD got = 0;
+        OVERLAPPED *ov = m_read.Fresh();
+        if (::ReadFile(m_handle, buffer, static_cast<DWORD>(maxCount), &got, ov)) {
+            return {IoStatus::Done, static_cast<int>(got)};
+        }
+        DWORD error = ::GetLastError();
+        if (error == ERROR_IO_PENDING) {
+            const DWORD bound = static_cast<DWORD>(std::max(waitMs, 0)) + kReadGraceMs;
+            if (::WaitForSingleObject(m_read.Event(), bound) != WAIT_OBJECT_0) {
+                CancelAndWait(ov, got);
+                return {IoStatus::Done, static_cast<int>(got)};
             }
-            ::Sleep(1);
+            if (::GetOverlappedResult(m_handle, ov, &got, FALSE)) {
+                return {IoStatus::Done, static_cast<int>(got)};
+            }
+            error = ::GetLastError();
+        }
+        // With no queue query left, the read itself tells that the device has gone.
+        return {FailureStatus(error), 0};
+    }
+
+    void Pause(int ms) override { ::Sleep(static_cast<DWORD>(std::max(ms, 0))); }
+
+    std::chrono::steady_clock::time_point Now() override {
+        return std::chrono::steady_clock::now();
+    }
+
+    // The read time-outs for the next read, set only when they change.
+    void SetReadWait(int waitMs) {
+        if (waitMs != m_readWaitMs) {
+            COMMTIMEOUTS timeouts = TimeoutsForReadWait(waitMs);
+            ::SetCommTimeouts(m_handle, &timeouts);
+            m_readWaitMs = waitMs;
         }
     }
 
-private:
     // Ends an operation still running, and waits until the driver has let go of its record.
     void CancelAndWait(OVERLAPPED *ov, DWORD &transferred) {
         transferred = 0;
@@ -134,48 +199,44 @@ private:
     }
 
     HANDLE m_handle;
+    std::string m_devicePath;
+    std::shared_ptr<OwnClose> m_closes;
     OverlappedRecord m_read;
     OverlappedRecord m_write;
+    QueuedInput m_input{*this};
+    // The open sets the time-outs of a read without a wait.
+    int m_readWaitMs = 0;
 };
-
-void ApplyLineSettings(DCB &dcb, int baudRate) {
-    dcb.BaudRate = static_cast<DWORD>(baudRate);
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = ONESTOPBIT;
-    dcb.fOutxCtsFlow = FALSE;
-    dcb.fOutxDsrFlow = FALSE;
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    dcb.fOutX = FALSE;
-    dcb.fInX = FALSE;
-    dcb.EofChar = 0;
-}
 
 class SerialBackendWin32 final : public SerialBackend {
 public:
     std::unique_ptr<SerialDevice> Open(const std::string &devicePath, int baudRate,
                                        OpenError &error) override {
-        HANDLE handle =
-            ::CreateFileA(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+        HANDLE handle = INVALID_HANDLE_VALUE;
+        const auto tryOpen = [&]() -> unsigned long {
+            handle = ::CreateFileA(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED,
+                                   nullptr);
+            return handle == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+        };
+        const bool reopen =
+            IsReopenAfterOwnClose(*m_closes, devicePath, std::chrono::steady_clock::now());
+        const unsigned long openError = OpenRetryingRefusal(
+            tryOpen, ERROR_ACCESS_DENIED, reopen, [](int ms) { ::Sleep(static_cast<DWORD>(ms)); });
         if (handle == INVALID_HANDLE_VALUE) {
-            error = OpenErrorFromWin32(::GetLastError(), "CreateFile");
+            error = OpenErrorFromWin32(openError, "CreateFile");
             return nullptr;
         }
         // From here on the device closes the handle on every way out.
-        auto device = std::make_unique<Win32SerialDevice>(handle);
+        auto device = std::make_unique<Win32SerialDevice>(handle, devicePath, m_closes);
 
-        // Reads end at once with what has arrived; a write gives up after 50 ms.
-        COMMTIMEOUTS timeouts{};
-        timeouts.ReadIntervalTimeout = MAXDWORD;
-        timeouts.WriteTotalTimeoutConstant = 50;
+        COMMTIMEOUTS timeouts = TimeoutsForReadWait(0);
         ::SetCommTimeouts(handle, &timeouts);
 
-        DCB dcb{};
-        dcb.DCBlength = sizeof dcb;
-        ::GetCommState(handle, &dcb);
-        ApplyLineSettings(dcb, baudRate);
+        DCB found{};
+        found.DCBlength = sizeof found;
+        ::GetCommState(handle, &found);
+        DCB dcb = LineSettingsFrom(found, baudRate);
         if (!::SetCommState(handle, &dcb)) {
             error = OpenErrorFromWin32(::GetLastError(), "line settings refused");
             return nullptr;
@@ -190,6 +251,10 @@ public:
         }
         return device;
     }
+
+private:
+    // Our own last close, which the devices of this backend record.
+    std::shared_ptr<OwnClose> m_closes = std::make_shared<OwnClose>();
 };
 
 } // namespace

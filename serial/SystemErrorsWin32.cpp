@@ -4,6 +4,9 @@ namespace pelmora {
 
 namespace {
 
+// ERROR_NO_SUCH_DEVICE, which mingw-w64's headers lack.
+constexpr DWORD kErrorNoSuchDevice = 433;
+
 // The system's own sentence for an error, without its line break.
 std::string SystemText(DWORD error) {
     char text[256] = {};
@@ -27,6 +30,9 @@ bool MeansDeviceGone(DWORD error) {
     case ERROR_BAD_COMMAND:
     case ERROR_GEN_FAILURE:
     case ERROR_BROKEN_PIPE:
+    case ERROR_DEV_NOT_EXIST:
+    case kErrorNoSuchDevice:
+    case ERROR_IO_DEVICE:
     case ERROR_DEVICE_NOT_CONNECTED:
     case ERROR_DEVICE_REMOVED:
         return true;
