@@ -107,8 +107,9 @@ void Measure(const char *what, int workingQueries, bool earlierRule = false) {
 
 int Main(int, char **) {
     std::printf("%s\nload at start: %s\n\n", DescribeMachine().c_str(), LoadAverage().c_str());
-    std::printf("| ReadLine(%d) on a port whose queries ... | wall ms | CPU ms | CPU %% of wall |\n",
-                kLimitMs);
+    std::printf(
+        "| ReadLine(%d) on a port whose queries ... | wall ms | CPU ms | CPU %% of wall |\n",
+        kLimitMs);
     std::printf("|---|---|---|---|\n");
     Measure("never work (read blind)", 0);
     Measure("worked once, then fail for good", 1);

@@ -1,6 +1,7 @@
 // The serial link on Windows: "\\.\COM<n>" opened without sharing for overlapped I/O, each
 // read and write bounded by a wait on its event, and every wait that runs out cancelling its
 // I/O before the buffer and the record it uses go away.
+#include "serial/HeldPortsWin32.h"
 #include "serial/LineSettingsWin32.h"
 #include "serial/QueuedInput.h"
 #include "serial/ReopenRetry.h"
@@ -73,11 +74,16 @@ private:
 class Win32SerialDevice final : public SerialDevice, private QueuedInputCalls {
 public:
     Win32SerialDevice(HANDLE handle, std::string devicePath, std::shared_ptr<OwnClose> closes)
-        : m_handle(handle), m_devicePath(std::move(devicePath)), m_closes(std::move(closes)) {}
+        : m_handle(handle), m_devicePath(std::move(devicePath)), m_closes(std::move(closes)) {
+        HoldPort(m_handle);
+    }
     ~Win32SerialDevice() override {
-        // Nothing may still write into the records or the buffers once they are gone.
-        ::CancelIoEx(m_handle, nullptr);
-        ::CloseHandle(m_handle);
+        // Nothing may still write into the records or the buffers once they are gone. A
+        // program ending on Ctrl-C may have closed the handle already.
+        if (ForgetPort(m_handle)) {
+            ::CancelIoEx(m_handle, nullptr);
+            ::CloseHandle(m_handle);
+        }
         *m_closes = {m_devicePath, std::chrono::steady_clock::now()};
     }
     Win32SerialDevice(const Win32SerialDevice &) = delete;
@@ -214,9 +220,9 @@ public:
                                        OpenError &error) override {
         HANDLE handle = INVALID_HANDLE_VALUE;
         const auto tryOpen = [&]() -> unsigned long {
-            handle = ::CreateFileA(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED,
-                                   nullptr);
+            handle =
+                ::CreateFileA(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
             return handle == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
         };
         const bool reopen =

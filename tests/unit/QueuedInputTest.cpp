@@ -9,8 +9,8 @@
 namespace {
 
 using pelmora::IoStatus;
-using pelmora::QueuedInput;
 using pelmora::QueueAnswer;
+using pelmora::QueuedInput;
 using pelmora::ReadResult;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -32,7 +32,7 @@ class FakeDevice : public pelmora::QueuedInputCalls {
 public:
     std::deque<QueueAnswer> answers; // then `thereafter`, for ever
     QueueAnswer thereafter = Works();
-    std::string arriving;            // what a blind read delivers from arriveAt on
+    std::string arriving; // what a blind read delivers from arriveAt on
     Clock::time_point arriveAt = Clock::time_point::max();
     IoStatus blindStatus = IoStatus::Done;
     int queries = 0, blindReads = 0, pauses = 0;
@@ -88,15 +88,23 @@ TEST(QueuedInput, AFailingQueryNeverEndsAWaitAtOnce) {
          true,
          IoStatus::Failed,
          false},
-        {"one failure among working queries", {Works(), Fails(kNotReady)}, Works(), true,
-         IoStatus::Done, false},
+        {"one failure among working queries",
+         {Works(), Fails(kNotReady)},
+         Works(),
+         true,
+         IoStatus::Done,
+         false},
         {"different errors in turn, never working",
          {Fails(kNotReady), Fails(kBadParameter), Fails(kNotReady), Fails(kBadParameter)},
          Works(),
          true,
          IoStatus::Done,
          false},
-        {"queries that never work on this port", {}, Fails(kBadParameter), true, IoStatus::Done,
+        {"queries that never work on this port",
+         {},
+         Fails(kBadParameter),
+         true,
+         IoStatus::Done,
          true},
     };
     for (const auto &c : cases) {

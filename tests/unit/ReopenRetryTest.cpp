@@ -23,9 +23,9 @@ struct Outcome {
 // An open that is refused `refusals` times, then gives `then`.
 Outcome OpenThatFails(int refusals, unsigned long then, bool reopen) {
     Outcome outcome{0, 0, 0};
-    outcome.error = OpenRetryingRefusal(
-        [&] { return outcome.tries++ < refusals ? kRefused : then; }, kRefused, reopen,
-        [&](int ms) { outcome.pausedMs += ms; });
+    outcome.error =
+        OpenRetryingRefusal([&] { return outcome.tries++ < refusals ? kRefused : then; }, kRefused,
+                            reopen, [&](int ms) { outcome.pausedMs += ms; });
     return outcome;
 }
 

@@ -11,7 +11,7 @@ TEST(SystemErrorsWin32, AVanishedDeviceIsToldFromOtherFailures) {
          {ERROR_ACCESS_DENIED, ERROR_NOT_READY, ERROR_BAD_COMMAND, ERROR_GEN_FAILURE,
           ERROR_BROKEN_PIPE, ERROR_DEVICE_NOT_CONNECTED, ERROR_DEVICE_REMOVED,
           // What real USB-serial drivers answer once the adapter is unplugged.
-          ERROR_DEV_NOT_EXIST, DWORD{433} /* ERROR_NO_SUCH_DEVICE */, ERROR_IO_DEVICE}) {
+          ERROR_DEV_NOT_EXIST, 433L /* ERROR_NO_SUCH_DEVICE */, ERROR_IO_DEVICE}) {
         EXPECT_TRUE(pelmora::MeansDeviceGone(gone)) << gone;
     }
     // Our own cancel of a wait that ran out, and failures that leave the device in place.
