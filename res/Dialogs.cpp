@@ -2,6 +2,8 @@
 #include "res/DialogTemplate.h"
 #include "res/resource.h"
 
+#include "generated/Version.h"
+
 #include <array>
 
 namespace pelmora {
@@ -32,7 +34,7 @@ constexpr std::array kMainDialogControls = {
 constexpr std::array kAboutBoxControls = {
     ControlTemplate{-1, Icon, "", 11, 17, 20, 20, true, false},
     ControlTemplate{-1, StaticLeft, "Pelmora - RESET", 40, 10, 119, 8, true, false},
-    ControlTemplate{-1, StaticLeft, "Version 1.1.0.1", 40, 25, 119, 8, true, false},
+    ControlTemplate{-1, StaticLeft, kVersionLine, 40, 25, 119, 8, true, false},
     ControlTemplate{1 /* IDOK */, DefPushButton, "OK", 178, 7, 50, 16, true, true},
 };
 
