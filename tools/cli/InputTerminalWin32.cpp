@@ -1,8 +1,22 @@
 #include "tools/cli/InputTerminal.h"
 
+#include "tools/cli/ConsoleInterruptWin32.h"
+
 #include <windows.h>
 
 namespace pelmora::cli {
+
+namespace {
+
+// How long a console read that came back empty waits for the control handler, which Windows
+// starts on a thread of its own after it has ended the read.
+constexpr unsigned long kInterruptNoticeMs = 250;
+
+bool InterruptedOnConsole() {
+    return InputIsTerminal() && ConsoleInterruptCame(kInterruptNoticeMs);
+}
+
+} // namespace
 
 bool InputIsTerminal() {
     // Only a console has a console mode: a pipe, a file or NUL (which _isatty calls a
@@ -24,9 +38,16 @@ InputLine ReadInputLine(std::string &line) {
                 return InputLine::EndOfInput;
             }
             // A console read that Ctrl-C or Ctrl-Break cut short.
-            return error == ERROR_OPERATION_ABORTED ? InputLine::Interrupted : InputLine::ReadError;
+            return error == ERROR_OPERATION_ABORTED || InterruptedOnConsole()
+                       ? InputLine::Interrupted
+                       : InputLine::ReadError;
         }
-        if (n == 0 || c == '\x1a') {
+        // Ctrl-C also ends a console read with no byte and no error, as the end of the input
+        // does.
+        if (n == 0) {
+            return InterruptedOnConsole() ? InputLine::Interrupted : InputLine::EndOfInput;
+        }
+        if (c == '\x1a') {
             return InputLine::EndOfInput;
         }
         if (c == '\n') {
