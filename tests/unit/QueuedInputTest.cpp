@@ -77,34 +77,34 @@ TEST(QueuedInput, AFailingQueryNeverEndsAWaitAtOnce) {
         const char *what;
         std::deque<QueueAnswer> answers;
         QueueAnswer thereafter;
-        bool endsAtDeadline;
         IoStatus afterwards; // what the next look at the queue says
+        bool endsAtDeadline;
         bool readsBlind;
     } cases[] = {
-        {"the device goes away", {Works()}, Fails(kGone), false, IoStatus::Lost, false},
+        {"the device goes away", {Works()}, Fails(kGone), IoStatus::Lost, false, false},
         {"a failure that persists on a port whose queries worked",
          {Works()},
          Fails(kBadParameter),
-         true,
          IoStatus::Failed,
+         true,
          false},
         {"one failure among working queries",
          {Works(), Fails(kNotReady)},
          Works(),
-         true,
          IoStatus::Done,
+         true,
          false},
         {"different errors in turn, never working",
          {Fails(kNotReady), Fails(kBadParameter), Fails(kNotReady), Fails(kBadParameter)},
          Works(),
-         true,
          IoStatus::Done,
+         true,
          false},
         {"queries that never work on this port",
          {},
          Fails(kBadParameter),
-         true,
          IoStatus::Done,
+         true,
          true},
     };
     for (const auto &c : cases) {

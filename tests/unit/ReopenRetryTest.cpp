@@ -36,21 +36,21 @@ TEST(ReopenRetry, AReopenWaitsForADriverStillClosingAboutHalfASecond) {
     EXPECT_LE(allPauses, 600);
     const int tries = static_cast<int>(std::size(pelmora::kReopenPausesMs)) + 1;
     const struct {
-        int refusals;
         unsigned long then;
-        bool reopen;
         Outcome expected;
+        int refusals;
+        bool reopen;
     } cases[] = {
-        {0, 0, true, {0, 1, 0}},
-        {1, 0, true, {0, 2, 50}},
-        {tries - 1, 0, true, {0, tries, allPauses}},
-        {tries, 0, true, {kRefused, tries, allPauses}}, // still refused: "Could not reopen"
-        {100, 0, true, {kRefused, tries, allPauses}},
-        {1, kMissing, true, {kMissing, 2, 50}}, // another error ends the tries
-        {0, kMissing, true, {kMissing, 1, 0}},
+        {0, {0, 1, 0}, 0, true},
+        {0, {0, 2, 50}, 1, true},
+        {0, {0, tries, allPauses}, tries - 1, true},
+        {0, {kRefused, tries, allPauses}, tries, true}, // still refused: "Could not reopen"
+        {0, {kRefused, tries, allPauses}, 100, true},
+        {kMissing, {kMissing, 2, 50}, 1, true}, // another error ends the tries
+        {kMissing, {kMissing, 1, 0}, 0, true},
         // A first open of a port that another program holds: busy at once.
-        {1, 0, false, {kRefused, 1, 0}},
-        {0, kMissing, false, {kMissing, 1, 0}},
+        {0, {kRefused, 1, 0}, 1, false},
+        {kMissing, {kMissing, 1, 0}, 0, false},
     };
     for (const auto &c : cases) {
         const Outcome outcome = OpenThatFails(c.refusals, c.then, c.reopen);
