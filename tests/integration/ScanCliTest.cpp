@@ -258,7 +258,10 @@ TEST(ScanCli, TheSystemConsoleIsRefusedUnlessAllowedAndStaysListed) {
         EXPECT_TRUE(Contains(result.err + result.out, "system console")) << result.err;
     }
     const auto json = RunCli({"identify", "COM1", "--json"});
-    EXPECT_EQ(nlohmann::json::parse(json.out)["outcome"], "system-console");
+    const auto refused = nlohmann::json::parse(json.out);
+    EXPECT_EQ(refused["outcome"], "system-console");
+    EXPECT_EQ(refused["rate"], nullptr);
+    EXPECT_TRUE(Contains(refused["error"], "--allow-console")) << json.out;
     const auto list = RunCli({"list"});
     EXPECT_EQ(list.out, "COM1\t" + bench.Device(1) + "\tsystem console\n");
     EXPECT_EQ(bench.Wire(1), Lines{});

@@ -77,6 +77,7 @@ std::optional<int> SettleCommandPort(const PortNames &names, int &port, bool all
     std::cerr << "pelmora-cli: " << ConsoleRefusal(names, port) << '\n';
     if (json) {
         Json object = PortJson(names, port);
+        AddConnection(object, OpenError(), names.DevicePath(port), ConnectResult());
         object["outcome"] = OutcomeName(Outcome::SystemConsole);
         object["error"] = ConsoleRefusal(names, port);
         PrintJson(object);
