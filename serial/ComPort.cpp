@@ -1,7 +1,7 @@
 #include "serial/ComPort.h"
 
 #include "serial/LineLimit.h"
-#include "serial/PortNames.h"
+#include "serial/PortMap.h"
 #include "serial/TraceText.h"
 
 #include <algorithm>
@@ -18,8 +18,9 @@ void WriteTraceToStandardError(std::string_view text) {
     std::fflush(stderr);
 }
 
-std::string DevicePathOfPort(int portNumber) {
-    return PortNames::FromEnvironment().DevicePath(portNumber);
+// The ports file is read afresh, so an open follows the file as the port list does.
+std::string AddressOfPort(int portNumber) {
+    return PortMap::FromEnvironment().Address(portNumber);
 }
 
 } // namespace
@@ -35,7 +36,7 @@ CComPort::~CComPort() {
 }
 
 bool CComPort::OpenPort(int portNumber, int baudRate) {
-    m_lastDevicePath = DevicePathOfPort(portNumber);
+    m_lastDevicePath = AddressOfPort(portNumber);
     if (m_lastDevicePath.empty() && !m_bOpen) {
         m_lastOpenError = {OpenErrorKind::NotFound, 0, "no device stands for this port number"};
         return false;

@@ -23,6 +23,9 @@ void FillPortList(CComboBox &combo, int nPreferredPort, bool bSelectNewPort,
         }
     }
 
+    if (source.rescan) {
+        source.rescan();
+    }
     combo.ResetContent();
     combo.SetItemData(combo.AddString("<Auto>"), 0);
     int preferredIndex = -1;

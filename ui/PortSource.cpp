@@ -1,23 +1,24 @@
 #include "ui/PortSource.h"
 
-#include "serial/PortNames.h"
+#include "serial/PortMap.h"
 
 #include <memory>
 
 namespace pelmora {
 
 PortSource MachinePortSource() {
-    auto names = std::make_shared<const PortNames>(PortNames::FromEnvironment());
+    auto map = std::make_shared<PortMap>(PortMap::FromEnvironment());
     PortSource source;
-    source.isPresent = [names](int n) { return names->IsPresent(n); };
-    source.toolTip = [names](int n) {
-        std::string text = names->DevicePath(n);
-        const std::string description = names->Description(n);
+    source.isPresent = [map](int n) { return map->IsPresent(n); };
+    source.toolTip = [map](int n) {
+        std::string text = map->Address(n);
+        const std::string description = map->Description(n);
         if (!description.empty()) {
             text += " \u2014 " + description;
         }
         return text;
     };
+    source.rescan = [map] { *map = PortMap::FromEnvironment(); };
     return source;
 }
 

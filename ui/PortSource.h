@@ -5,16 +5,19 @@
 
 namespace pelmora {
 
-// Where the port list learns which port numbers are present and which device each one is:
-// the port names of this machine, or a table in tests.
+// Where the port list learns which port numbers are present and what each one stands for:
+// the ports of this machine, or a table in tests.
 struct PortSource {
     std::function<bool(int)> isPresent;
-    // Device path and description of a present port, shown as its tooltip.
+    // Device path or URL, and description, of a present port, shown as its tooltip.
     std::function<std::string(int)> toolTip;
+    // Called at the start of every rebuild, before the questions above; may be empty.
+    std::function<void()> rescan;
 };
 
-// The ports of this machine: PELMORA_DEVICE_DIR when set, otherwise /dev on Linux and the
-// COM devices on Windows. Nothing is cached: every question looks at the devices afresh.
+// The ports of this machine: local devices (PELMORA_DEVICE_DIR when set, otherwise /dev on
+// Linux and the COM devices on Windows), then the network ports of the ports files. The files
+// are read again at every rebuild, and the devices looked at afresh at every question.
 PortSource MachinePortSource();
 
 } // namespace pelmora

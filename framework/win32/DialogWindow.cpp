@@ -36,6 +36,7 @@ INT_PTR DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         Centre();
+        SetTimer(m_hWnd, PortsFileWatch::kTimerId, PortsFileWatch::kPeriodMs, nullptr);
         // TRUE: the system gives the focus to the first control with a tab stop.
         return m_dialog.OnInitDialog() ? TRUE : FALSE;
     case WM_COMMAND:
@@ -58,6 +59,12 @@ INT_PTR DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         m_dialog.OnSysCommand(static_cast<unsigned>(wParam), lParam);
         return m_handled ? TRUE : FALSE;
     case WM_TIMER:
+        if (wParam == PortsFileWatch::kTimerId) {
+            if (m_portsFiles.Changed()) {
+                m_dialog.OnDeviceChange(DBT_DEVNODES_CHANGED, 0);
+            }
+            return TRUE;
+        }
         m_dialog.OnTimer(wParam);
         return m_handled ? TRUE : FALSE;
     case WM_DEVICECHANGE:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/win32/PortsFileWatch.h"
 #include "framework/win32/WinApi.h"
 
 #include <map>
@@ -14,7 +15,8 @@ class CDialog;
 // dialog's handlers (the message map), centres the dialog when it opens (over its owner, or on
 // the work area), keeps the wait cursor up while the application is busy, and keeps the
 // tooltips of combo box items, showing the selected item's. While the dialog's job runs it drops
-// the commands that would use or end the dialog.
+// the commands that would use or end the dialog. A change of the ports files is a device change,
+// as on Linux.
 class DialogWindow {
 public:
     // Posted to the dialog to run the call that its job hands over.
@@ -48,6 +50,7 @@ private:
     ::HWND m_toolTip = nullptr;
     ::HWND m_focusWhileDisabled = nullptr;
     std::map<::HWND, std::vector<std::string>> m_itemTips;
+    PortsFileWatch m_portsFiles;
 };
 
 } // namespace pelmora

@@ -3,11 +3,11 @@
 // Input: a first byte that picks what is parsed (and whether a terminal can ask for missing
 // answers), then the arguments separated by zero bytes. Invariants: a port argument stands for
 // a port number exactly when it is written "COM<n>" (any case) or "<n>" with n from 1 to 255,
-// or is the device path of that number; an accepted request names a port from 1 to 255,
-// covers an address range that fits below 2^31, writes only with --yes and never a block,
-// reads a block of 1 to 65536 bytes, and asks no question where none can be asked or where
+// or is the device path or the ports file's URL of that number; an accepted request names a port
+// from 1 to 255, covers an address range that fits below 2^31, writes only with --yes and never a
+// block, reads a block of 1 to 65536 bytes, and asks no question where none can be asked or where
 // --json is given; a refused one says why; the same arguments always give the same answer.
-#include "serial/PortNames.h"
+#include "serial/PortMap.h"
 #include "tests/fuzz/Require.h"
 #include "tools/cli/MemRequest.h"
 #include "tools/cli/PortArgument.h"
@@ -28,10 +28,13 @@ namespace {
 
 using pelmora::fuzz::Require;
 
-// Port names over a device folder that does not exist: every port has a path, none a device.
-const PortNames &Names() {
-    static const PortNames names(PortNameRoots{"/nonexistent/pelmora-fuzz", "/nonexistent", ""});
-    return names;
+// Port names over a device folder that does not exist: every port has a path, none a device;
+// and a ports file that gives COM9 a URL.
+const PortMap &Ports() {
+    static const PortMap ports(
+        PortNames(PortNameRoots{"/nonexistent/pelmora-fuzz", "/nonexistent", ""}),
+        {{"ports", ParsePortsFile("COM9 rfc2217://lab-pc:4001 bench\n")}});
+    return ports;
 }
 
 Arguments SplitArguments(std::string_view text) {
@@ -67,7 +70,7 @@ std::optional<int> PortNumberOfName(const std::string &text) {
 }
 
 void CheckPortArgument(const std::string &text) {
-    const std::optional<int> number = ParsePortArgument(text, Names());
+    const std::optional<int> number = ParsePortArgument(text, Ports());
     if (text == kAutoPortArgument) {
         Require(number == kAutoPort);
         return;
@@ -75,11 +78,12 @@ void CheckPortArgument(const std::string &text) {
     if (text.find('/') == std::string::npos) {
         Require(number == PortNumberOfName(text));
     } else {
-        Require(!number || Names().DevicePath(*number) == text);
+        // A URL's scheme and host may be written in any case.
+        Require(!number || Ports().Address(*number) == text || LooksLikeUrl(text));
     }
     if (number) {
-        Require(ParsePortArgument("COM" + std::to_string(*number), Names()) == number);
-        Require(ParsePortArgument(Names().DevicePath(*number), Names()) == number);
+        Require(ParsePortArgument("COM" + std::to_string(*number), Ports()) == number);
+        Require(ParsePortArgument(Ports().Address(*number), Ports()) == number);
     }
 }
 
@@ -89,9 +93,9 @@ bool Has(const Arguments &args, std::string_view wanted) {
 
 void CheckMemRequest(const Arguments &args) {
     MemRequest request;
-    const std::optional<std::string> problem = ParseMemRequest(args, Names(), request);
+    const std::optional<std::string> problem = ParseMemRequest(args, Ports(), request);
     MemRequest again;
-    Require(ParseMemRequest(args, Names(), again) == problem);
+    Require(ParseMemRequest(args, Ports(), again) == problem);
     if (problem) {
         Require(!problem->empty());
         return;
@@ -111,9 +115,9 @@ void CheckMemRequest(const Arguments &args) {
 
 void CheckResetRequest(const Arguments &args, bool canAsk) {
     ResetRequest request;
-    const std::optional<std::string> problem = ParseResetRequest(args, Names(), canAsk, request);
+    const std::optional<std::string> problem = ParseResetRequest(args, Ports(), canAsk, request);
     ResetRequest again;
-    Require(ParseResetRequest(args, Names(), canAsk, again) == problem);
+    Require(ParseResetRequest(args, Ports(), canAsk, again) == problem);
     if (problem) {
         Require(!problem->empty());
         return;

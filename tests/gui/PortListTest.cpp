@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace pelmora {
@@ -30,14 +31,12 @@ struct FakePorts {
     qint64 lastRebuildMs = -1;
 
     PortSource Source() {
-        return {[this](int n) {
-                    if (n == 1) {
-                        ++rebuilds;
-                        lastRebuildMs = clock.elapsed();
-                    }
-                    return present.count(n) != 0;
-                },
-                [](int n) { return "/dev/fake" + std::to_string(n); }};
+        return {[this](int n) { return present.count(n) != 0; },
+                [](int n) { return "/dev/fake" + std::to_string(n); },
+                [this] {
+                    ++rebuilds;
+                    lastRebuildMs = clock.elapsed();
+                }};
     }
 };
 
@@ -212,6 +211,39 @@ private slots:
         std::filesystem::remove(link);
         QTRY_COMPARE_WITH_TIMEOUT(Texts(*test::ComboOf(dlg.m_portCombo)), QStringList({"<Auto>"}),
                                   3000);
+    }
+
+    // A ports file's entries are listed with their URL and description as tooltip, except the
+    // one whose number a local device keeps; a change of the file rebuilds the list, whether an
+    // editor writes it in place or puts a new file in its place.
+    void followsThePortsFile() {
+        test::SimProcess sim({}, 5);
+        const test::ScopedEnv devices("PELMORA_DEVICE_DIR", sim.DeviceDir());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const std::string file = folder.filePath("ports").toStdString();
+        std::ofstream(file) << "COM5 rfc2217://127.0.0.1:4005 shadowed\n"
+                               "COM9 rfc2217://127.0.0.1:4009 Bench 3 supply\n";
+        const test::ScopedEnv portsFile("PELMORA_PORTS_FILE", file);
+        CPelmoraDlg dlg;
+        QVERIFY(dlg.Create());
+        QComboBox &combo = *test::ComboOf(dlg.m_portCombo);
+        QCOMPARE(Texts(combo), QStringList({"<Auto>", "COM5", "COM9"}));
+        QVERIFY(combo.itemData(1, Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(QString::fromStdString(sim.LinkPath())));
+        QCOMPARE(combo.itemData(2, Qt::ToolTipRole).toString(),
+                 QString("rfc2217://127.0.0.1:4009 \u2014 Bench 3 supply"));
+
+        std::ofstream(file + ".new") << "COM9 rfc2217://127.0.0.1:4009 Bench 3 supply\n"
+                                        "COM12 socket://127.0.0.1:4012\n";
+        std::filesystem::rename(file + ".new", file);
+        QTRY_COMPARE_WITH_TIMEOUT(combo.currentText(), QString("COM12"), 3000);
+        QCOMPARE(Texts(combo), QStringList({"<Auto>", "COM5", "COM9", "COM12"}));
+        QCOMPARE(combo.itemData(3, Qt::ToolTipRole).toString(), QString("socket://127.0.0.1:4012"));
+
+        std::ofstream(file, std::ios::trunc) << "# none today\n";
+        QTRY_COMPARE_WITH_TIMEOUT(Texts(combo), QStringList({"<Auto>", "COM5"}), 3000);
     }
 
 private:

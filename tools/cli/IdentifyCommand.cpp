@@ -3,7 +3,7 @@
 #include "instrument/InstrumentConnection.h"
 #include "serial/ComPort.h"
 #include "serial/OutsideText.h"
-#include "serial/PortNames.h"
+#include "serial/PortMap.h"
 #include "tools/cli/CommandPort.h"
 #include "tools/cli/ConnectReport.h"
 #include "tools/cli/JsonOutput.h"
@@ -63,7 +63,7 @@ std::optional<std::string> ParseRequest(const Arguments &args, IdentifyRequest &
     if (!port) {
         return "no port given";
     }
-    const std::optional<int> number = ParsePortArgument(*port, PortNames::FromEnvironment());
+    const std::optional<int> number = ParsePortArgument(*port, PortMap::FromEnvironment());
     if (!number) {
         return NotAPortProblem(*port);
     }

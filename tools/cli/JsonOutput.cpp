@@ -28,14 +28,14 @@ std::string HeardKindName(HeardKind kind) {
 
 } // namespace
 
-Json PortJson(const PortNames &names, int portNumber) {
+Json PortJson(const PortMap &ports, int portNumber) {
     return Json{{"port", "COM" + std::to_string(portNumber)},
-                {"device", names.DevicePath(portNumber)},
-                {"description", names.Description(portNumber)}};
+                {"device", ports.Address(portNumber)},
+                {"description", ports.Description(portNumber)}};
 }
 
 Json PortJson(int portNumber) {
-    return PortJson(PortNames::FromEnvironment(), portNumber);
+    return PortJson(PortMap::FromEnvironment(), portNumber);
 }
 
 void AddConnection(Json &object, const CComPort &port, const ConnectResult &result) {

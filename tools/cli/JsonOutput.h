@@ -1,7 +1,7 @@
 #pragma once
 
 #include "instrument/InstrumentConnection.h"
-#include "serial/PortNames.h"
+#include "serial/PortMap.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,8 +13,9 @@ namespace pelmora::cli {
 using Json = nlohmann::ordered_json;
 
 // "port" (COM<n>), "device" and "description" of a port number.
-Json PortJson(const PortNames &names, int portNumber);
-Json PortJson(int portNumber); // with the port names of this machine
+// "device" is what the port stands for: a device path, or a ports file's URL.
+Json PortJson(const PortMap &ports, int portNumber);
+Json PortJson(int portNumber); // with the ports of this machine
 
 // "rate" and "identity": where the instrument was found and what it answered, or when it was
 // not found, the last identity line heard (null when none was); "heard": what each rate gave

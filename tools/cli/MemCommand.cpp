@@ -3,7 +3,7 @@
 #include "instrument/InstrumentConnection.h"
 #include "instrument/MemoryAccess.h"
 #include "serial/ComPort.h"
-#include "serial/PortNames.h"
+#include "serial/PortMap.h"
 #include "tools/cli/CommandPort.h"
 #include "tools/cli/ConnectReport.h"
 #include "tools/cli/JsonOutput.h"
@@ -175,9 +175,9 @@ int RunMemCommand(const Arguments &args) {
     }
     Arguments rest = args;
     const bool allowConsole = TakeAllowConsoleOption(rest);
-    const PortNames names = PortNames::FromEnvironment();
+    const PortMap ports = PortMap::FromEnvironment();
     MemRequest request;
-    if (const std::optional<std::string> problem = ParseMemRequest(rest, names, request)) {
+    if (const std::optional<std::string> problem = ParseMemRequest(rest, ports, request)) {
         return UsageError(*problem);
     }
     TraceWriter trace;
@@ -187,7 +187,7 @@ int RunMemCommand(const Arguments &args) {
     }
     // Every usage check is done: only now may "auto" ask the ports.
     if (const std::optional<int> status =
-            SettleCommandPort(names, request.port, allowConsole, request.output.json)) {
+            SettleCommandPort(ports.Names(), request.port, allowConsole, request.output.json)) {
         return *status;
     }
     const ConnectResult connected = ConnectToInstrument(port, request.port);

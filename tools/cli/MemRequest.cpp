@@ -1,6 +1,6 @@
 #include "tools/cli/MemRequest.h"
 
-#include "serial/PortNames.h"
+#include "serial/PortMap.h"
 #include "tools/cli/PortArgument.h"
 
 #include <cctype>
@@ -118,7 +118,7 @@ int ByteCount(const MemRequest &request) {
     return 0;
 }
 
-std::optional<std::string> ParseMemRequest(const Arguments &args, const PortNames &names,
+std::optional<std::string> ParseMemRequest(const Arguments &args, const PortMap &ports,
                                            MemRequest &request) {
     if (args.empty() || (args.front() != "read" && args.front() != "write")) {
         return "mem needs read or write";
@@ -161,7 +161,7 @@ std::optional<std::string> ParseMemRequest(const Arguments &args, const PortName
     if (positional.size() != 2) {
         return "mem " + args.front() + " needs PORT and ADDRESS";
     }
-    const std::optional<int> number = ParsePortArgument(positional[0], names);
+    const std::optional<int> number = ParsePortArgument(positional[0], ports);
     if (!number) {
         return NotAPortProblem(positional[0]);
     }

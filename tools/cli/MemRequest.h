@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/PortNames.h"
+#include "serial/PortMap.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/OutputOptions.h"
 
@@ -31,10 +31,10 @@ inline constexpr int kMaxBlockLength = 65536;
 // How many bytes of instrument memory the request covers from its address.
 int ByteCount(const MemRequest &request);
 
-// Reads the arguments after "mem"; `names` says which device paths stand for ports. On wrong
-// usage returns what is wrong, and the request is not to be run. Does no I/O beyond looking
+// Reads the arguments after "mem"; `ports` says which device paths and URLs stand for ports. On
+// wrong usage returns what is wrong, and the request is not to be run. Does no I/O beyond looking
 // up a device path given as the port.
-std::optional<std::string> ParseMemRequest(const Arguments &args, const PortNames &names,
+std::optional<std::string> ParseMemRequest(const Arguments &args, const PortMap &ports,
                                            MemRequest &request);
 
 } // namespace pelmora::cli

@@ -22,13 +22,13 @@ std::optional<int> ParsePortNumber(const std::string &digits) {
 
 } // namespace
 
-std::optional<int> ParsePortArgument(const std::string &text, const PortNames &names) {
+std::optional<int> ParsePortArgument(const std::string &text, const PortMap &ports) {
     if (text == kAutoPortArgument) {
         return kAutoPort;
     }
-    // A device path on Linux (/dev/ttyUSB0) or Windows (\\.\COM5).
+    // A device path on Linux (/dev/ttyUSB0) or Windows (\\.\COM5), or a URL.
     if (text.find_first_of("/\\") != std::string::npos) {
-        return names.NumberForPath(text);
+        return ports.NumberForAddress(text);
     }
     const bool hasComPrefix =
         text.size() > 3 && std::equal(text.begin(), text.begin() + 3, "COM",
@@ -38,8 +38,8 @@ std::optional<int> ParsePortArgument(const std::string &text, const PortNames &n
 
 std::string NotAPortProblem(const std::string &text) {
     return "'" + text +
-           "' is not a port: use COM1-COM255, 1-255, a device path that stands for one, or "
-           "auto";
+           "' is not a port: use COM1-COM255, 1-255, a device path or a ports file's URL that "
+           "stands for one, or auto";
 }
 
 } // namespace pelmora::cli

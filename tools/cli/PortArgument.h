@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/PortNames.h"
+#include "serial/PortMap.h"
 
 #include <optional>
 #include <string>
@@ -12,8 +12,9 @@ inline constexpr const char *kAutoPortArgument = "auto";
 inline constexpr int kAutoPort = 0;
 
 // The port number that a command-line port argument names: "COM<n>" or "<n>" with n from 1
-// to 255, or a device path that stands for a port number; kAutoPort for "auto".
-std::optional<int> ParsePortArgument(const std::string &text, const PortNames &names);
+// to 255, or a device path or a ports file's URL that stands for a port number; kAutoPort for
+// "auto".
+std::optional<int> ParsePortArgument(const std::string &text, const PortMap &ports);
 
 // What is wrong with a port argument that ParsePortArgument refused.
 std::string NotAPortProblem(const std::string &text);

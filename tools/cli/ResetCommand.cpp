@@ -2,7 +2,7 @@
 
 #include "instrument/ResetProcedure.h"
 #include "serial/ComPort.h"
-#include "serial/PortNames.h"
+#include "serial/PortMap.h"
 #include "tools/cli/CommandPort.h"
 #include "tools/cli/ConnectReport.h"
 #include "tools/cli/InputTerminal.h"
@@ -75,10 +75,10 @@ int RunResetCommand(const Arguments &args) {
     }
     Arguments rest = args;
     const bool allowConsole = TakeAllowConsoleOption(rest);
-    const PortNames names = PortNames::FromEnvironment();
+    const PortMap ports = PortMap::FromEnvironment();
     ResetRequest request;
     if (const std::optional<std::string> problem =
-            ParseResetRequest(rest, names, InputIsTerminal(), request)) {
+            ParseResetRequest(rest, ports, InputIsTerminal(), request)) {
         return UsageError(*problem);
     }
     TraceWriter trace;
@@ -88,7 +88,7 @@ int RunResetCommand(const Arguments &args) {
     }
     // Every usage check is done: only now may "auto" ask the ports.
     if (const std::optional<int> status =
-            SettleCommandPort(names, request.port, allowConsole, request.output.json)) {
+            SettleCommandPort(ports.Names(), request.port, allowConsole, request.output.json)) {
         return *status;
     }
     TerminalResetUser user(request.eraseSaved, request.resetCalibration, !request.output.json);

@@ -17,7 +17,7 @@ bool ParseAnswer(const std::string &value, std::optional<bool> &answer) {
 
 } // namespace
 
-std::optional<std::string> ParseResetRequest(const Arguments &args, const PortNames &names,
+std::optional<std::string> ParseResetRequest(const Arguments &args, const PortMap &ports,
                                              bool canAsk, ResetRequest &request) {
     std::optional<std::string> port;
     for (const std::string &arg : args) {
@@ -46,7 +46,7 @@ std::optional<std::string> ParseResetRequest(const Arguments &args, const PortNa
     if (!port) {
         return "no port given";
     }
-    const std::optional<int> number = ParsePortArgument(*port, names);
+    const std::optional<int> number = ParsePortArgument(*port, ports);
     if (!number) {
         return NotAPortProblem(*port);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/PortNames.h"
+#include "serial/PortMap.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/OutputOptions.h"
 
@@ -18,11 +18,11 @@ struct ResetRequest {
     OutputOptions output;
 };
 
-// Reads the arguments after "reset"; `names` says which device paths stand for ports, and
+// Reads the arguments after "reset"; `ports` says which device paths and URLs stand for ports, and
 // `canAsk` whether a missing answer can be asked on a terminal (never with --json). On wrong usage
 // returns what is wrong, and the request is not to be run. Does no I/O beyond looking up a device
 // path given as the port.
-std::optional<std::string> ParseResetRequest(const Arguments &args, const PortNames &names,
+std::optional<std::string> ParseResetRequest(const Arguments &args, const PortMap &ports,
                                              bool canAsk, ResetRequest &request);
 
 } // namespace pelmora::cli

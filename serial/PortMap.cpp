@@ -1,0 +1,141 @@
+// Port numbers above the platform's port names: local devices first, then the ports files.
+#include "serial/PortMap.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
+namespace pelmora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The scheme and the host of a URL name no case; the rest is compared as written.
+std::string UrlForComparison(std::string_view url) {
+    const auto hostEnd = url.rfind(':');
+    std::string out(url);
+    std::transform(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(hostEnd), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+} // namespace
+
+std::string PathText(const fs::path &path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+PortsFileContents ReadPortsFile(const fs::path &path) {
+    PortsFileContents contents{path, {}};
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) {
+        return contents;
+    }
+    if (error || !fs::is_regular_file(status)) {
+        contents.parsed.problems.push_back({0, "not a regular file"});
+        return contents;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::string text(kMaxPortsFileBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (file.bad() || (!file && !file.eof())) {
+        contents.parsed.problems.push_back({0, "could not be read"});
+        return contents;
+    }
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    const bool tooLong = text.size() > kMaxPortsFileBytes;
+    if (tooLong) {
+        // Only whole lines count.
+        text.resize(text.rfind('\n', kMaxPortsFileBytes) + 1);
+    }
+    contents.parsed = ParsePortsFile(text);
+    if (tooLong) {
+        contents.parsed.problems.push_back({0, "longer than " +
+                                                   std::to_string(kMaxPortsFileBytes / 1024) +
+                                                   " KiB: the lines after that are left out"});
+    }
+    return contents;
+}
+
+PortMap::PortMap(PortNames names, std::vector<PortsFileContents> files)
+    : m_names(std::move(names)), m_files(std::move(files)) {}
+
+PortMap PortMap::FromEnvironment() {
+    std::vector<PortsFileContents> files;
+    for (const fs::path &path : PortsFilePaths()) {
+        files.push_back(ReadPortsFile(path));
+    }
+    return PortMap(PortNames::FromEnvironment(), std::move(files));
+}
+
+const PortsFileEntry *PortMap::EntryOf(int n) const {
+    for (const PortsFileContents &file : m_files) {
+        for (const PortsFileEntry &entry : file.parsed.entries) {
+            if (entry.number == n) {
+                return &entry;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool PortMap::IsPresent(int n) const {
+    return m_names.IsPresent(n) || EntryOf(n) != nullptr;
+}
+
+std::optional<std::string> PortMap::Url(int n) const {
+    const PortsFileEntry *entry = EntryOf(n);
+    if (entry == nullptr || m_names.IsPresent(n)) {
+        return std::nullopt;
+    }
+    return entry->url;
+}
+
+std::string PortMap::Address(int n) const {
+    std::optional<std::string> url = Url(n);
+    return url ? std::move(*url) : m_names.DevicePath(n);
+}
+
+std::string PortMap::Description(int n) const {
+    const PortsFileEntry *entry = EntryOf(n);
+    if (entry == nullptr || m_names.IsPresent(n)) {
+        return m_names.Description(n);
+    }
+    return entry->description;
+}
+
+std::optional<int> PortMap::NumberForAddress(const std::string &text) const {
+    if (!LooksLikeUrl(text)) {
+        return m_names.NumberForPath(text);
+    }
+    const std::string wanted = UrlForComparison(text);
+    for (int n = kFirstPortNumber; n <= kLastPortNumber; ++n) {
+        const std::optional<std::string> url = Url(n);
+        if (url && UrlForComparison(*url) == wanted) {
+            return n;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<ShadowedEntry> PortMap::Shadowed() const {
+    std::vector<ShadowedEntry> shadowed;
+    for (const PortsFileContents &file : m_files) {
+        for (const PortsFileEntry &entry : file.parsed.entries) {
+            if (m_names.IsPresent(entry.number)) {
+                shadowed.push_back({file.path, entry});
+            }
+        }
+    }
+    std::stable_sort(shadowed.begin(), shadowed.end(),
+                     [](const auto &a, const auto &b) { return a.entry.number < b.entry.number; });
+    return shadowed;
+}
+
+} // namespace pelmora

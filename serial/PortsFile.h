@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelmora {
+
+// One port of a ports file: "COM<n> URL [description]".
+struct PortsFileEntry {
+    int number = 0;
+    // rfc2217://HOST:PORT or socket://HOST:PORT, its scheme in lower case.
+    std::string url;
+    // The rest of the line, with control characters dropped.
+    std::string description;
+    int line = 0;
+};
+
+// A line of a ports file that was skipped, and why. Line 0 is about the file as a whole.
+struct PortsFileProblem {
+    int line = 0;
+    std::string reason;
+};
+
+struct ParsedPortsFile {
+    std::vector<PortsFileEntry> entries;
+    std::vector<PortsFileProblem> problems;
+};
+
+// A ports file is read no further than this.
+inline constexpr std::size_t kMaxPortsFileBytes = 256 * 1024;
+
+// Reads the text of a ports file: one "COM<n> URL [description]" a line, blank lines and lines
+// that begin with '#' skipped. A malformed line, or a second line for a number, is a problem
+// and is skipped; the lines around it still count.
+ParsedPortsFile ParsePortsFile(std::string_view text);
+
+// What is wrong with a network port's URL, or nothing when it is rfc2217://HOST:PORT or
+// socket://HOST:PORT with a host name or address and a TCP port from 1 to 65535.
+std::optional<std::string> NetworkUrlProblem(std::string_view url);
+
+// True when text has the form of a URL (a scheme and "://"), whether or not it is a good one.
+bool LooksLikeUrl(std::string_view text);
+
+} // namespace pelmora

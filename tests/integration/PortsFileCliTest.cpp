@@ -1,0 +1,97 @@
+// pelmora-cli with a ports file: the network ports it lists, the lines it skips, the entries a
+// local device shadows, and which port a number opens.
+#include "tests/support/RunProgram.h"
+#include "tests/support/SimProcess.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+namespace pelmora {
+namespace {
+
+using nlohmann::json;
+using test::RunCli;
+using test::ScopedEnv;
+using test::SimProcess;
+
+// The simulator as COM7, and a ports file that also names COM7, names COM9, and has a line
+// that is not an entry.
+class CliWithPortsFile : public ::testing::Test {
+protected:
+    CliWithPortsFile()
+        : m_deviceDir("PELMORA_DEVICE_DIR", m_sim.DeviceDir()),
+          m_file(m_sim.DeviceDir() + "/ports"), m_portsFile("PELMORA_PORTS_FILE", m_file) {
+        std::ofstream(m_file) << "# the lab's network ports\n"
+                                 "COM7 rfc2217://127.0.0.1:4007 shadowed one\n"
+                                 "COMX socket://127.0.0.1:4001\n"
+                                 "COM9 rfc2217://127.0.0.1:4009 Bench 3 supply\n";
+    }
+
+    SimProcess m_sim;
+    ScopedEnv m_deviceDir;
+    std::string m_file;
+    ScopedEnv m_portsFile;
+};
+
+TEST_F(CliWithPortsFile, ListShowsNetworkPortsAndNamesSkippedAndShadowedLines) {
+    const auto result = RunCli({"list"});
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::string firstLine = result.out.substr(0, result.out.find('\n') + 1);
+    EXPECT_TRUE(firstLine.starts_with("COM7\t" + m_sim.LinkPath() + "\t")) << result.out;
+    EXPECT_EQ(result.out.substr(firstLine.size()),
+              "COM9\trfc2217://127.0.0.1:4009\tBench 3 supply\n");
+    EXPECT_EQ(result.err, m_file +
+                              ":2: COM7 rfc2217://127.0.0.1:4007 is shadowed: the local device " +
+                              m_sim.LinkPath() + " keeps the number\n" + m_file +
+                              ":3: 'COMX' is not a port name: use COM1 to COM255; line skipped\n");
+
+    const auto asJson = RunCli({"list", "--json"});
+    EXPECT_EQ(asJson.exitStatus, 0);
+    const json listed = json::parse(asJson.out);
+    ASSERT_EQ(listed["ports"].size(), 2u);
+    EXPECT_EQ(listed["ports"][1], json::parse(R"({"port": "COM9",
+        "device": "rfc2217://127.0.0.1:4009", "description": "Bench 3 supply"})"));
+    EXPECT_EQ(listed["shadowed"], json::parse(R"([{"port": "COM7",
+        "url": "rfc2217://127.0.0.1:4007", "file": ")" +
+                                              m_file + R"(", "line": 2}])"));
+    EXPECT_EQ(listed["skipped"], json::parse(R"([{"file": ")" + m_file + R"(", "line": 3,
+        "reason": "'COMX' is not a port name: use COM1 to COM255"}])"));
+}
+
+TEST_F(CliWithPortsFile, AShadowedNumberOpensTheLocalDeviceAndTheOthersTheirUrl) {
+    const auto local = RunCli({"reset", "COM7", "--erase-saved=no", "--reset-calibration=no"});
+    EXPECT_EQ(local.exitStatus, 0) << local.err;
+
+    // Nothing listens there: the open fails, and names the URL it tried.
+    for (const char *port : {"COM9", "rfc2217://127.0.0.1:4009"}) {
+        const auto network = RunCli({"identify", port});
+        EXPECT_EQ(network.exitStatus, 1) << port;
+        EXPECT_NE(network.err.find("rfc2217://127.0.0.1:4009"), std::string::npos) << network.err;
+    }
+    // The identity was asked once, by the reset of COM7 alone.
+    const auto wire = m_sim.Transcript();
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), "38400\t*IDN?\\r\\n"), 1);
+}
+
+TEST(CliPortsFile, AMissingFileIsNoPortsFileAndAFolderIsNamed) {
+    SimProcess sim;
+    const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
+    {
+        const ScopedEnv portsFile("PELMORA_PORTS_FILE", sim.DeviceDir() + "/missing");
+        const auto result = RunCli({"list"});
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.err, "");
+    }
+    const ScopedEnv portsFile("PELMORA_PORTS_FILE", sim.DeviceDir());
+    const auto result = RunCli({"list"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(result.out.starts_with("COM7\t")) << result.out;
+    EXPECT_EQ(result.err, sim.DeviceDir() + ": not a regular file\n");
+}
+
+} // namespace
+} // namespace pelmora

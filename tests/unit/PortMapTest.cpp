@@ -1,0 +1,126 @@
+// Port numbers above the port names: local devices keep their numbers, the ports files give the
+// rest, the user's file before the machine's; which files those are.
+#include "serial/PortMap.h"
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/SimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace pelmora {
+namespace {
+
+// A device folder with COM7 (a pseudo-terminal of the test's own) and two ports files.
+class PortMapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "pelmora-portmap-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        fs::create_directories(m_root / "ports");
+        fs::create_symlink(m_terminal.SlavePath(), m_root / "ports" / "COM7");
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    fs::path Write(const std::string &name, const std::string &text) {
+        std::ofstream(m_root / name, std::ios::binary) << text;
+        return m_root / name;
+    }
+    PortMap Map(std::vector<PortsFileContents> files) const {
+        return PortMap(PortNames({(m_root / "ports").string()}), std::move(files));
+    }
+
+    fs::path m_root;
+    test::PseudoTerminal m_terminal;
+};
+
+TEST_F(PortMapTest, LocalDevicesKeepTheirNumbersAndTheUsersFileWins) {
+    const fs::path user = Write("user", "COM7 rfc2217://shadowed:1 taken\n"
+                                        "COM9 rfc2217://lab-pc:4001 Bench 3\n");
+    const fs::path machine = Write("machine", "COM9 socket://other:2 lost\n"
+                                              "COM12 socket://Lab-PC:7002 lab supply\n");
+    const PortMap map = Map({ReadPortsFile(user), ReadPortsFile(machine)});
+    std::vector<int> present;
+    for (int n = 0; n <= 256; ++n) {
+        if (map.IsPresent(n)) {
+            present.push_back(n);
+        }
+    }
+    EXPECT_EQ(present, (std::vector<int>{7, 9, 12}));
+
+    EXPECT_EQ(map.Address(7), (m_root / "ports" / "COM7").string());
+    EXPECT_EQ(map.Url(7), std::nullopt);
+    EXPECT_NE(map.Description(7), "taken");
+    EXPECT_EQ(map.Address(9), "rfc2217://lab-pc:4001");
+    EXPECT_EQ(map.Description(9), "Bench 3");
+    EXPECT_EQ(map.Address(12), "socket://Lab-PC:7002");
+    EXPECT_EQ(map.Description(12), "lab supply");
+    EXPECT_EQ(map.Address(8), (m_root / "ports" / "COM8").string()); // absent: its device path
+    EXPECT_EQ(map.Address(256), "");
+
+    const std::vector<ShadowedEntry> shadowed = map.Shadowed();
+    ASSERT_EQ(shadowed.size(), 1u);
+    EXPECT_EQ(shadowed[0].file, user);
+    EXPECT_EQ(shadowed[0].entry.number, 7);
+    EXPECT_EQ(shadowed[0].entry.line, 1);
+
+    // A URL stands for its number unless a local device keeps that number.
+    EXPECT_EQ(map.NumberForAddress("rfc2217://lab-pc:4001"), 9);
+    EXPECT_EQ(map.NumberForAddress("RFC2217://LAB-PC:4001"), 9);
+    EXPECT_EQ(map.NumberForAddress("socket://lab-pc:7002"), 12);
+    EXPECT_EQ(map.NumberForAddress("rfc2217://lab-pc:4002"), std::nullopt);
+    EXPECT_EQ(map.NumberForAddress("socket://other:2"), std::nullopt);
+    EXPECT_EQ(map.NumberForAddress("rfc2217://shadowed:1"), std::nullopt);
+    EXPECT_EQ(map.NumberForAddress((m_root / "ports" / "COM7").string()), 7);
+}
+
+TEST_F(PortMapTest, FilesThatCannotBeReadSayWhyAndGiveNothing) {
+    EXPECT_TRUE(ReadPortsFile(m_root / "missing").parsed.problems.empty());
+    const PortsFileContents folder = ReadPortsFile(m_root / "ports");
+    ASSERT_EQ(folder.parsed.problems.size(), 1u);
+    EXPECT_EQ(folder.parsed.problems[0].line, 0);
+    EXPECT_EQ(folder.parsed.problems[0].reason, "not a regular file");
+
+    // Only whole lines up to the limit count.
+    std::string text = "COM1 socket://first:1\n";
+    while (text.size() < kMaxPortsFileBytes - 10) {
+        text += "# filler\n";
+    }
+    text += "COM2 socket://cut:1\n";
+    const PortsFileContents longFile = ReadPortsFile(Write("long", text));
+    ASSERT_EQ(longFile.parsed.entries.size(), 1u);
+    EXPECT_EQ(longFile.parsed.entries[0].url, "socket://first:1");
+    ASSERT_EQ(longFile.parsed.problems.size(), 1u);
+    EXPECT_EQ(longFile.parsed.problems[0].reason,
+              "longer than 256 KiB: the lines after that are left out");
+}
+
+TEST(PortsFilePaths, TheVariableNamesOneFileElseTheUsersAndTheMachines) {
+    const test::ScopedEnv home("HOME", "/home/someone");
+    {
+        const test::ScopedEnv only("PELMORA_PORTS_FILE", "/tmp/ports-for-a-test");
+        EXPECT_EQ(PortsFilePaths(), std::vector<fs::path>{"/tmp/ports-for-a-test"});
+    }
+    const test::ScopedEnv only("PELMORA_PORTS_FILE", "");
+    {
+        const test::ScopedEnv config("XDG_CONFIG_HOME", "/cfg");
+        EXPECT_EQ(PortsFilePaths(),
+                  (std::vector<fs::path>{"/cfg/pelmora/ports", "/etc/pelmora/ports"}));
+    }
+    for (const char *config : {"", "relative/cfg"}) {
+        const test::ScopedEnv unusable("XDG_CONFIG_HOME", config);
+        EXPECT_EQ(PortsFilePaths(), (std::vector<fs::path>{"/home/someone/.config/pelmora/ports",
+                                                           "/etc/pelmora/ports"}))
+            << config;
+    }
+}
+
+} // namespace
+} // namespace pelmora
