@@ -106,7 +106,7 @@ struct TimedDialog {
 
 // Bursts of five notices 50 ms apart; the delay from the last one to the rebuild.
 Summary TimeNoticeDelay(int runs) {
-    TimedDialog timed({[](int n) { return n == 3; }, {}});
+    TimedDialog timed({[](int n) { return n == 3; }, {}, {}});
     timed.clock.start();
     std::vector<double> delays;
     for (int i = 0; i < runs; ++i) {

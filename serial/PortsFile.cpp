@@ -28,8 +28,10 @@ std::string Lower(std::string_view text) {
 
 // Text of the file as a reason shows it: escaped once, and cut when long.
 std::string Quoted(std::string_view text) {
-    const bool cut = text.size() > kMaxQuoted;
-    return "'" + EscapeOutsideTextForPeople(text.substr(0, kMaxQuoted)) + (cut ? "...'" : "'");
+    std::string quoted = "'";
+    quoted += EscapeOutsideTextForPeople(text.substr(0, kMaxQuoted));
+    quoted += text.size() > kMaxQuoted ? "...'" : "'";
+    return quoted;
 }
 
 // The next blank-separated field of rest, taken off its front.

@@ -29,7 +29,7 @@ struct ParsedPortsFile {
 };
 
 // A ports file is read no further than this.
-inline constexpr std::size_t kMaxPortsFileBytes = 256 * 1024;
+inline constexpr std::size_t kMaxPortsFileBytes = std::size_t{256} * 1024;
 
 // Reads the text of a ports file: one "COM<n> URL [description]" a line, blank lines and lines
 // that begin with '#' skipped. A malformed line, or a second line for a number, is a problem

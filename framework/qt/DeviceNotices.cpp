@@ -103,9 +103,9 @@ private:
             std::memcpy(&event, events + at, sizeof event);
             const char *name = events + at + sizeof event;
             at += sizeof event + event.len;
-            const auto file = std::find_if(m_files.begin(), m_files.end(), [&](const FileWatch &f) {
-                return f.descriptor == event.wd;
-            });
+            const int wd = event.wd;
+            const auto file = std::find_if(m_files.begin(), m_files.end(),
+                                           [wd](const FileWatch &f) { return f.descriptor == wd; });
             if (file == m_files.end() || (event.len > 0 && file->name == name)) {
                 return true;
             }
