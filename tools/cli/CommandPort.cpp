@@ -29,7 +29,7 @@ void PrintScanJson(Outcome outcome, const std::vector<PortScan> &scans) {
 // The port of the one instrument that a scan of every port finds, or the exit status.
 std::optional<int> FindTheInstrument(const PortNames &names, int &port, bool json) {
     const std::vector<PortScan> scans =
-        ScanPorts(names, PresentPorts(names), kDefaultScanJobs, false);
+        ScanPorts(PortMap(names, {}), PresentPorts(names), kDefaultScanJobs, false);
     std::vector<const PortScan *> found;
     for (const PortScan &scan : scans) {
         if (FoundInstrument(scan)) {
@@ -76,7 +76,7 @@ std::optional<int> SettleCommandPort(const PortNames &names, int &port, bool all
     }
     std::cerr << "pelmora-cli: " << ConsoleRefusal(names, port) << '\n';
     if (json) {
-        Json object = PortJson(names, port);
+        Json object = PortJson(port);
         AddConnection(object, OpenError(), names.DevicePath(port), ConnectResult());
         object["outcome"] = OutcomeName(Outcome::SystemConsole);
         object["error"] = ConsoleRefusal(names, port);

@@ -14,12 +14,12 @@ namespace {
 
 // The whole work on one port. It shares nothing with the other ports' work: its own port
 // object (backend, clock, no trace) and its own result.
-PortScan ScanOnePort(const PortNames &names, int n, bool askConsole) {
+PortScan ScanOnePort(const PortMap &map, int n, bool askConsole) {
     PortScan scan;
     scan.port = n;
-    scan.device = names.DevicePath(n);
-    scan.description = names.Description(n);
-    if (!askConsole && IsSystemConsolePort(names, n)) {
+    scan.device = map.Address(n);
+    scan.description = map.Description(n);
+    if (!askConsole && IsSystemConsolePort(map.Names(), n)) {
         scan.systemConsole = true;
         return scan;
     }
@@ -47,14 +47,14 @@ std::vector<int> PresentPorts(const PortNames &names) {
     return ports;
 }
 
-std::vector<PortScan> ScanPorts(const PortNames &names, const std::vector<int> &ports, int jobs,
+std::vector<PortScan> ScanPorts(const PortMap &map, const std::vector<int> &ports, int jobs,
                                 bool askConsole) {
     std::vector<PortScan> scans(ports.size());
     std::atomic<size_t> next{0};
     // Each worker takes the next port not yet taken; each result has its own slot.
     const auto work = [&] {
         for (size_t i = next++; i < ports.size(); i = next++) {
-            scans[i] = ScanOnePort(names, ports[i], askConsole);
+            scans[i] = ScanOnePort(map, ports[i], askConsole);
         }
     };
     const size_t workers = std::min(ports.size(), static_cast<size_t>(std::max(jobs, 1)));

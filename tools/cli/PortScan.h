@@ -2,7 +2,7 @@
 
 #include "instrument/InstrumentConnection.h"
 #include "serial/OpenError.h"
-#include "serial/PortNames.h"
+#include "serial/PortMap.h"
 
 #include <string>
 #include <vector>
@@ -27,13 +27,14 @@ struct PortScan {
 // True when the scan found an accepted instrument on the port.
 bool FoundInstrument(const PortScan &scan);
 
-// The ports that are present, as `list` shows them, in port-number order.
+// The local ports that are present, in port-number order; the ports files' network ports are
+// asked only when named.
 std::vector<int> PresentPorts(const PortNames &names);
 
 // Runs the connection phase on every port, at most `jobs` ports at a time, each on a port
 // object of its own; the console is left alone unless `askConsole`. The results come in the
 // order of `ports`, whatever order the ports answer in.
-std::vector<PortScan> ScanPorts(const PortNames &names, const std::vector<int> &ports, int jobs,
+std::vector<PortScan> ScanPorts(const PortMap &map, const std::vector<int> &ports, int jobs,
                                 bool askConsole);
 
 } // namespace pelmora::cli

@@ -1,6 +1,6 @@
 #include "tools/cli/Commands.h"
 
-#include "serial/PortNames.h"
+#include "serial/PortMap.h"
 #include "tools/cli/JsonOutput.h"
 #include "tools/cli/Outcome.h"
 #include "tools/cli/PortArgument.h"
@@ -58,8 +58,7 @@ std::optional<std::string> ParseJobs(const std::string &text, int &jobs) {
     return std::nullopt;
 }
 
-std::optional<std::string> ParseRequest(Arguments args, const PortNames &names,
-                                        ScanRequest &request) {
+std::optional<std::string> ParseRequest(Arguments args, const PortMap &map, ScanRequest &request) {
     request.allowConsole = TakeAllowConsoleOption(args);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -79,7 +78,7 @@ std::optional<std::string> ParseRequest(Arguments args, const PortNames &names,
         } else if (arg.starts_with("-")) {
             return "unknown option '" + arg + "'";
         } else {
-            const std::optional<int> number = ParsePortArgument(arg, names);
+            const std::optional<int> number = ParsePortArgument(arg, map);
             if (!number || *number == kAutoPort) {
                 return number ? "scan takes ports, not auto: with no port it asks every port"
                               : NotAPortProblem(arg);
@@ -100,16 +99,19 @@ int RunScanCommand(const Arguments &args) {
         std::cout << kScanHelp;
         return kExitSuccess;
     }
-    const PortNames names = PortNames::FromEnvironment();
+    // A port of the ports files is asked only when it is named: a scan of every port asks the
+    // local ones.
+    const PortMap map = PortMap::FromEnvironment();
+    const PortNames &names = map.Names();
     ScanRequest request;
-    if (const std::optional<std::string> problem = ParseRequest(args, names, request)) {
+    if (const std::optional<std::string> problem = ParseRequest(args, map, request)) {
         return UsageError(*problem);
     }
     // The console is asked only when the user names it and says they mean it.
     const bool named = !request.ports.empty();
     const std::vector<int> ports = named ? request.ports : PresentPorts(names);
     const std::vector<PortScan> scans =
-        ScanPorts(names, ports, request.jobs, named && request.allowConsole);
+        ScanPorts(map, ports, request.jobs, named && request.allowConsole);
     const bool found = std::any_of(scans.begin(), scans.end(), FoundInstrument);
     if (request.json) {
         Json list = Json::array();
