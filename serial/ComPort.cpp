@@ -5,7 +5,6 @@
 #include "serial/TraceText.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -187,15 +186,11 @@ std::string CComPort::ReadLine(int timeLimitMs) {
 }
 
 void CComPort::WaitForInput(std::uint32_t ticks) {
-    if (!IsOpen()) {
+    if (IsOpen()) {
+        m_clock.waitForInput(*m_hPort, ticks);
+    } else {
         m_clock.waitTicks(ticks);
-        return;
     }
-    // The device waits on the steady clock, whose whole milliseconds the system tick
-    // counter counts: the tick `ticks` ahead begins that many milliseconds after the start
-    // of the current one.
-    using namespace std::chrono;
-    m_hPort->WaitForInput(floor<milliseconds>(steady_clock::now()) + milliseconds(ticks));
 }
 
 void CComPort::Trace(std::string_view text) const {

@@ -1,5 +1,7 @@
 #include "serial/TickClock.h"
 
+#include "serial/SerialBackend.h"
+
 #include <chrono>
 #include <thread>
 
@@ -11,15 +13,27 @@ std::uint32_t SystemTickCount() {
         std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-void WaitSystemTicks(std::uint32_t ticks) {
-    // The counter counts whole milliseconds of the steady clock, so the tick `ticks` ahead
-    // begins that many milliseconds after the start of the current one.
+namespace {
+
+// The counter counts whole milliseconds of the steady clock, so the tick `ticks` ahead begins
+// that many milliseconds after the start of the current one.
+std::chrono::steady_clock::time_point StartOfTickAhead(std::uint32_t ticks) {
     using namespace std::chrono;
-    std::this_thread::sleep_until(floor<milliseconds>(steady_clock::now()) + milliseconds(ticks));
+    return floor<milliseconds>(steady_clock::now()) + milliseconds(ticks);
+}
+
+} // namespace
+
+void WaitSystemTicks(std::uint32_t ticks) {
+    std::this_thread::sleep_until(StartOfTickAhead(ticks));
+}
+
+void WaitSystemTicksForInput(SerialDevice &device, std::uint32_t ticks) {
+    device.WaitForInput(StartOfTickAhead(ticks));
 }
 
 TickClock SystemTickClock() {
-    return {SystemTickCount, WaitSystemTicks};
+    return {SystemTickCount, WaitSystemTicks, WaitSystemTicksForInput};
 }
 
 } // namespace pelmora

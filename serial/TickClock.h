@@ -5,14 +5,19 @@
 
 namespace pelmora {
 
+class SerialDevice;
+
 // A 32-bit millisecond counter that wraps around, as the reply-line time limits expect, and
-// the way to let its ticks pass. Both are replaceable, so that a test can drive the limits
-// of ReadLine on a clock of its own.
+// the ways to let its ticks pass, with or without an open device. All are replaceable, so
+// that a test can drive the limits of ReadLine on a clock of its own.
 struct TickClock {
     // The current tick.
     std::function<std::uint32_t()> now;
     // Returns once `ticks` more ticks have begun.
     std::function<void(std::uint32_t ticks)> waitTicks;
+    // Returns once input arrives on the device, the device goes away, or `ticks` more ticks
+    // have begun.
+    std::function<void(SerialDevice &device, std::uint32_t ticks)> waitForInput;
 };
 
 // Milliseconds of the system's monotonic clock, truncated to 32 bits.
@@ -21,7 +26,11 @@ std::uint32_t SystemTickCount();
 // Sleeps until the tick `ticks` ahead of the current one of SystemTickCount begins.
 void WaitSystemTicks(std::uint32_t ticks);
 
-// SystemTickCount with WaitSystemTicks.
+// Waits on the device until input arrives, it goes away, or the tick `ticks` ahead of the
+// current one of SystemTickCount begins.
+void WaitSystemTicksForInput(SerialDevice &device, std::uint32_t ticks);
+
+// SystemTickCount with WaitSystemTicks and WaitSystemTicksForInput.
 TickClock SystemTickClock();
 
 } // namespace pelmora

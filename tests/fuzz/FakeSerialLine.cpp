@@ -53,13 +53,8 @@ public:
         return {waiting.status, count};
     }
 
-    void WaitForInput(std::chrono::steady_clock::time_point deadline) override {
-        // The port asks for a deadline on the steady clock, a whole number of ticks after the
-        // start of the current millisecond; that many ticks pass on the fake clock.
-        using namespace std::chrono;
-        const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
-        m_line.Wait(static_cast<std::uint64_t>(std::max<long long>(left, 1)), true);
-    }
+    // The port waits through the clock of its line, never on the steady clock.
+    void WaitForInput(std::chrono::steady_clock::time_point) override { std::abort(); }
 
 private:
     FakeSerialLine &m_line;
@@ -92,6 +87,7 @@ std::unique_ptr<CComPort> FakeSerialLine::OpenPort() {
             return static_cast<std::uint32_t>(m_firstTick + m_elapsed);
         },
         [this](std::uint32_t ticks) { Wait(ticks, false); },
+        [this](SerialDevice &, std::uint32_t ticks) { Wait(ticks, true); },
     };
     auto port = std::make_unique<CComPort>(std::make_unique<FakeSerialBackend>(*this), clock);
     if (!port->Open("fake", 38400)) {

@@ -7,12 +7,31 @@
 #include "tests/support/SimProcess.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include <memory>
+#include <string>
 
 namespace pelmora {
+
+namespace {
+
+// The texts of the dialog's labels and buttons, in their order.
+QStringList ControlTexts(const CPelmoraDlg &dlg) {
+    QStringList texts;
+    for (const QWidget *child : test::WindowOf(dlg)->findChildren<QWidget *>()) {
+        if (const auto *label = qobject_cast<const QLabel *>(child)) {
+            texts << label->text();
+        } else if (const auto *button = qobject_cast<const QPushButton *>(child)) {
+            texts << button->text();
+        }
+    }
+    return texts;
+}
+
+} // namespace
 
 class PelmoraDlgMemoryTest : public QObject {
     Q_OBJECT
@@ -42,12 +61,21 @@ private slots:
         QCOMPARE(value, short(-2));
     }
 
+    // The control holds the formatted text whole, however long; an id that names no control
+    // changes no control's text.
     void setsAControlTextFromAFormat() {
         CPelmoraDlg dlg;
         QVERIFY(dlg.Create());
-        dlg.SetItemTextFormatted(IDC_FORCE, "%s %d", "Force", 2);
-        QCOMPARE(test::ControlOf<QPushButton>(dlg, IDC_FORCE)->text(), QString("Force 2"));
-        dlg.SetItemTextFormatted(4242, "%d", 1); // no such control: nothing happens
+        const auto *force = test::ControlOf<QPushButton>(dlg, IDC_FORCE);
+        dlg.SetItemTextFormatted(IDC_FORCE, "%s %d %05.1f %x", "Force", -2, 3.14159, 255u);
+        QCOMPARE(force->text(), QString("Force -2 003.1 ff"));
+        const std::string longText(3000, 'x');
+        dlg.SetItemTextFormatted(IDC_FORCE, "<%s>", longText.c_str());
+        QCOMPARE(force->text(), QString::fromStdString("<" + longText + ">"));
+
+        const QStringList before = ControlTexts(dlg);
+        dlg.SetItemTextFormatted(4242, "%d", 1);
+        QCOMPARE(ControlTexts(dlg), before);
     }
 
 private:

@@ -1,6 +1,7 @@
 // The serial port on a real pseudo-terminal whose other end the test drives byte by byte.
 #include "serial/ComPort.h"
 #include "serial/LineLimit.h"
+#include "tests/support/TestTickClock.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,8 @@ private:
     std::string m_slavePath;
 };
 
+// The port under test on the pseudo-terminal, with its limits counted on a clock of the test's
+// own (m_ticks).
 class ComPortOnPty : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -85,16 +88,19 @@ protected:
         m_port.SetTraceSink([this](std::string_view text) { m_trace.emplace_back(text); });
     }
 
-    // Returns the line read within the limit, and how long the read took.
-    std::pair<std::string, std::chrono::milliseconds> TimedReadLine(int limitMs) {
-        const auto start = Clock::now();
-        std::string line = m_port.ReadLine(limitMs);
-        return {line, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)};
+    // Waits, for at most 5 s, until the port has `count` bytes waiting.
+    void AwaitWaiting(int count) {
+        const auto end = Clock::now() + 5s;
+        while (m_port.BytesAvailable() < count && Clock::now() < end) {
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_GE(m_port.BytesAvailable(), count);
     }
 
     std::vector<std::string> m_trace; // outlives the port, which traces its last close
     PtyPair m_pty;
-    CComPort m_port;
+    test::TestTickClock m_ticks;
+    CComPort m_port{MakePlatformSerialBackend(), m_ticks.Clock()};
 };
 
 struct LineCase {
@@ -115,7 +121,7 @@ TEST_P(LineAssembly, GivesTheExpectedLines) {
     const LineCase &c = GetParam();
     m_port.m_bLfEndsLine = c.lfEndsLine;
     m_pty.Write(c.input);
-    std::this_thread::sleep_for(20ms); // let every byte reach the input queue
+    AwaitWaiting(static_cast<int>(c.input.size()));
     for (const std::string &expected : c.lines) {
         EXPECT_EQ(m_port.ReadLine(c.limitMs), expected);
     }
@@ -135,18 +141,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ComPortOnPty, CarriageReturnEndsTheLineLongBeforeTheLimit) {
     m_pty.Write("\r");
-    const auto [line, took] = TimedReadLine(3000);
-    EXPECT_EQ(line, "");
-    EXPECT_LT(took, 1500ms);
+    EXPECT_EQ(m_port.ReadLine(3000), "");
+    EXPECT_LE(m_ticks.Elapsed(), 1u);
 }
 
+// The limit counts from the start of the line: the tick after it ends the wait.
 TEST_F(ComPortOnPty, SilenceWaitsOutTheWholeLimit) {
-    const auto [line, took] = TimedReadLine(150);
-    EXPECT_EQ(line, "");
-    EXPECT_GE(took, 150ms);
+    EXPECT_EQ(m_port.ReadLine(150), "");
+    EXPECT_EQ(m_ticks.Elapsed(), 151u);
 }
 
+// On the system's clock, as a user's port: bytes that never end a line.
 TEST_F(ComPortOnPty, EndlessBytesEndTheLineAfterTheLimitAndTheRestStays) {
+    m_port.Close();
+    CComPort port;
+    ASSERT_TRUE(port.Open(m_pty.SlavePath().c_str(), 38400));
     std::thread device([this] {
         for (int i = 0; i < 60; ++i) {
             m_pty.Write("x");
@@ -154,19 +163,24 @@ TEST_F(ComPortOnPty, EndlessBytesEndTheLineAfterTheLimitAndTheRestStays) {
         }
         m_pty.Write("\r");
     });
-    const auto [first, took] = TimedReadLine(100);
+    const auto start = Clock::now();
+    const std::string first = port.ReadLine(100);
+    EXPECT_GE(Clock::now() - start, 100ms);
     device.join();
-    EXPECT_GE(took, 100ms);
     EXPECT_FALSE(first.empty());
     EXPECT_LT(first.size(), 60u);
     EXPECT_EQ(first.find_first_not_of('x'), std::string::npos);
-    const std::string rest = m_port.ReadLine(500);
+    const std::string rest = port.ReadLine(500);
     EXPECT_EQ(first.size() + rest.size(), 60u);
 }
 
 // A device that streams without line ends, or sends an unterminated 1 MB reply with the
-// maker's name at its end: the line holds the first bytes, however fast the reader is.
+// maker's name at its end: the line holds the first bytes, however fast the reader is. On the
+// system's clock, as a user's port.
 TEST_F(ComPortOnPty, AnOverlongLineKeepsItsFirstBytesOnly) {
+    m_port.Close();
+    CComPort port;
+    ASSERT_TRUE(port.Open(m_pty.SlavePath().c_str(), 38400));
     std::atomic<bool> done = false;
     std::thread device([this, &done] {
         const std::string reply = std::string(1 << 20, 'x') + "Tamrik";
@@ -174,7 +188,7 @@ TEST_F(ComPortOnPty, AnOverlongLineKeepsItsFirstBytesOnly) {
             sent += m_pty.Offer(std::string_view(reply).substr(sent));
         }
     });
-    const std::string line = m_port.ReadLine(300);
+    const std::string line = port.ReadLine(300);
     done = true;
     device.join();
     EXPECT_EQ(line, std::string(kMaxLineBytes, 'x'));
@@ -190,24 +204,18 @@ TEST(ComPortClock, AClosedPortWaitsOnItsClock) {
                                                              tick += ticks;
                                                              waited += ticks;
                                                          }});
-    const auto start = Clock::now();
     EXPECT_EQ(port.ReadLine(3000), "");
-    EXPECT_LT(Clock::now() - start, 1000ms);
     EXPECT_EQ(waited, 3001u);
 }
 
 TEST(ComPortClock, WrapOfTheTickCounterChangesNothing) {
     PtyPair pty;
-    // A counter that wraps 50 ms into the read.
-    const std::uint32_t offset = 0xFFFFFFFFu - 50u - SystemTickCount();
-    CComPort port(MakePlatformSerialBackend(),
-                  TickClock{[offset] { return SystemTickCount() + offset; }, WaitSystemTicks});
+    // A counter that wraps 50 ticks into the read.
+    test::TestTickClock ticks(0xFFFFFFFFu - 50u);
+    CComPort port(MakePlatformSerialBackend(), ticks.Clock());
     ASSERT_TRUE(port.Open(pty.SlavePath().c_str(), 9600));
-    const auto start = Clock::now();
     EXPECT_EQ(port.ReadLine(200), "");
-    const auto took = Clock::now() - start;
-    EXPECT_GE(took, 200ms);
-    EXPECT_LT(took, 2000ms);
+    EXPECT_EQ(ticks.Elapsed(), 201u);
 }
 
 TEST_F(ComPortOnPty, SendsEveryByteAndTracesTheLineEscaped) {
@@ -225,7 +233,8 @@ TEST_F(ComPortOnPty, EmptySendsNothingButStillTraces) {
     EXPECT_EQ(m_port.Send(""), 0);
     EXPECT_EQ(m_port.SendString("abc", -1), 0);
     EXPECT_EQ(m_pty.Received(), "");
-    EXPECT_EQ(m_trace.size(), 6u);
+    // The text traced is the text up to its end, whatever length was given.
+    EXPECT_EQ(m_trace, (std::vector<std::string>{"Send: ", "", "\r\n", "Send: ", "abc", "\r\n"}));
 }
 
 TEST_F(ComPortOnPty, OpenCloseStateAndTrace) {
@@ -246,18 +255,19 @@ TEST_F(ComPortOnPty, OpenCloseStateAndTrace) {
 }
 
 TEST_F(ComPortOnPty, OpeningPurgesOldInput) {
-    m_port.Close();
     m_pty.Write("stale\r");
-    std::this_thread::sleep_for(20ms);
+    AwaitWaiting(6);
+    m_port.Close();
     ASSERT_TRUE(m_port.Open(m_pty.SlavePath().c_str(), 38400));
     EXPECT_EQ(m_port.ReadLine(0), "");
 }
 
-TEST_F(ComPortOnPty, AClosedPortWaitsOutTheLimit) {
-    m_port.Close();
-    const auto [line, took] = TimedReadLine(200);
-    EXPECT_EQ(line, "");
-    EXPECT_GE(took, 200ms);
+// On the system's clock: a closed port really lets the time pass.
+TEST(ComPortClosed, WaitsOutTheLimit) {
+    CComPort port;
+    const auto start = Clock::now();
+    EXPECT_EQ(port.ReadLine(200), "");
+    EXPECT_GE(Clock::now() - start, 200ms);
 }
 
 TEST_F(ComPortOnPty, DeviceGoingAwayClosesThePortButKeepsWhatCameBefore) {
@@ -267,10 +277,10 @@ TEST_F(ComPortOnPty, DeviceGoingAwayClosesThePortButKeepsWhatCameBefore) {
         std::this_thread::sleep_for(50ms);
         m_pty.HangUp();
     });
-    const auto [line, took] = TimedReadLine(300);
+    const std::string line = m_port.ReadLine(300);
     device.join();
     EXPECT_EQ(line, "AB");
-    EXPECT_GE(took, 300ms);
+    EXPECT_EQ(m_ticks.Elapsed(), 301u);
     EXPECT_FALSE(m_port.IsOpen());
     EXPECT_EQ(m_port.BytesAvailable(), 0);
     EXPECT_EQ(m_port.Send("more"), 0);

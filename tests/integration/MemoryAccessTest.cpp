@@ -3,11 +3,11 @@
 #include "instrument/MemoryAccess.h"
 #include "serial/ComPort.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/TestTickClock.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,7 +20,7 @@ using test::ScopedEnv;
 using test::SimProcess;
 using Lines = std::vector<std::string>;
 
-// A simulator with the port open at its rate.
+// A simulator with the port open at its rate, its limits counted on a clock of the test's own.
 class SimPort {
 public:
     explicit SimPort(std::vector<std::string> simArgs)
@@ -30,7 +30,8 @@ public:
 
     SimProcess sim;
     ScopedEnv deviceDir;
-    CComPort port;
+    test::TestTickClock ticks;
+    CComPort port{MakePlatformSerialBackend(), ticks.Clock()};
 };
 
 std::string ReadLine(int address, int size, int lastField) {
@@ -192,21 +193,20 @@ TEST(MemoryBlockRead, StopsAtTheFirstChunkAfterThePortHasGone) {
     // The instrument goes away when the second chunk is asked for; four chunks are wanted.
     SimPort link({"--hangup-after", "2"});
     std::vector<unsigned char> buffer(256, 0xEE);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(MemReadBlock(link.port, kBlockAddress, false, buffer.data(), 256));
     // One chunk's limit, not one per remaining chunk.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * std::chrono::milliseconds(3000));
+    EXPECT_LT(link.ticks.Elapsed(), 2 * 3000u);
     EXPECT_FALSE(link.port.IsOpen());
     EXPECT_EQ(buffer, std::vector<unsigned char>(256, 0xEE));
     EXPECT_EQ(link.sim.Transcript(), (Lines{ReadLine(1000, 64, 1), ReadLine(1064, 64, 1)}));
 
     // Later block reads and formatted queries on the gone port fail at once.
-    const auto again = std::chrono::steady_clock::now();
+    const std::uint32_t before = link.ticks.Elapsed();
     EXPECT_FALSE(MemReadBlock(link.port, kBlockAddress, false, buffer.data(), 256));
     std::string reply = "old";
     EXPECT_FALSE(QueryFormatted(link.port, reply, "ERR?\r"));
     EXPECT_EQ(reply, "");
-    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(1000));
+    EXPECT_EQ(link.ticks.Elapsed(), before);
 }
 
 // ---- writes ----
@@ -290,10 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MemoryWrite, FailsAtOnceWhenThePortIsNotOpen) {
     SimPort link({});
     link.port.Close();
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(MemWriteFloat(link.port, 100, false, 1.0f));
     EXPECT_FALSE(MemWriteBlock(link.port, 100, false, kThreeBytes, 0));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    EXPECT_EQ(link.ticks.Elapsed(), 0u);
     EXPECT_EQ(link.sim.Transcript(), Lines{});
 }
 
@@ -326,9 +325,8 @@ TEST(QueryFormatted, SendsTheFormattedLineAndReturnsTheReply) {
 TEST(QueryFormatted, NoReplyWithinTheLimitLeavesTheStringEmpty) {
     SimPort link({"--silent"});
     std::string reply = "old";
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(QueryFormatted(link.port, reply, "ERR?\r"));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(link.ticks.Elapsed(), 1001u);
     EXPECT_EQ(reply, "");
 }
 
