@@ -2,9 +2,24 @@
 // handling of the commands that end a dialog.
 #include "framework/Dialog.h"
 
+#include "framework/WinApp.h"
+
 #include <algorithm>
 
 namespace pelmora {
+
+CDialog::~CDialog() {
+    // The bound control members belonged to the derived dialog, which is gone already: they
+    // are dropped from the list, not detached.
+    m_boundControls.clear();
+    DestroyWindow();
+    ForgetWindow();
+}
+
+HWND CDialog::OwnerWindow() {
+    CWnd *owner = m_pParentWnd != nullptr ? m_pParentWnd : AfxGetMainWnd();
+    return owner != nullptr && owner != this ? owner->GetSafeHwnd() : nullptr;
+}
 
 bool CDialog::OnInitDialog() {
     UpdateData(false);

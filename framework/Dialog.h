@@ -89,6 +89,11 @@ public:
     DialogWindow *Window() const { return m_window.get(); }
 
 private:
+    // The window that owns the dialog's: its parent's, else the application's main window's,
+    // never the dialog's own; nullptr for none.
+    HWND OwnerWindow();
+    // Destroys the toolkit's window, if there is one.
+    void DestroyWindow();
     // Lets go of the window and of every wrapper of its controls.
     void ForgetWindow();
     // The toolkit's part of a job: blocks or lets through the dialog's input (keeping the

@@ -22,6 +22,21 @@ std::array<HeldPort, 64> g_heldPorts;
 
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler must reach the table");
 
+// What both a close and the signal path do to give a terminal back. Async-signal-safe.
+void GiveTerminalBack(int fd, const termios &before) noexcept {
+    ::tcsetattr(fd, TCSANOW, &before);
+    ::ioctl(fd, TIOCNXCL);
+}
+
+void ForgetPort(int fd) {
+    for (HeldPort &port : g_heldPorts) {
+        int expected = fd;
+        if (port.fd.compare_exchange_strong(expected, kFree)) {
+            return;
+        }
+    }
+}
+
 } // namespace
 
 void HoldPort(int fd, const termios &before) {
@@ -35,21 +50,17 @@ void HoldPort(int fd, const termios &before) {
     }
 }
 
-void ForgetPort(int fd) {
-    for (HeldPort &port : g_heldPorts) {
-        int expected = fd;
-        if (port.fd.compare_exchange_strong(expected, kFree)) {
-            return;
-        }
-    }
+void CloseHeldPort(int fd, const termios &before) {
+    GiveTerminalBack(fd, before);
+    ForgetPort(fd);
+    ::close(fd);
 }
 
 void ReleaseHeldPortsForExit() noexcept {
     for (HeldPort &port : g_heldPorts) {
         int fd = port.fd.load();
         if (fd >= 0 && port.fd.compare_exchange_strong(fd, kFree)) {
-            ::tcsetattr(fd, TCSANOW, &port.before);
-            ::ioctl(fd, TIOCNXCL);
+            GiveTerminalBack(fd, port.before);
             ::close(fd);
         }
     }

@@ -9,10 +9,12 @@ namespace pelmora {
 // Remembers an open port and its settings from before it was opened. Without room (more
 // ports open at once than this program ever holds) the port is simply not remembered.
 void HoldPort(int fd, const termios &before);
-// Forgets the port, once its settings are back and just before it is closed.
-void ForgetPort(int fd);
-// Gives every port still held back as it was found (settings restored, exclusive mode off)
-// and closes it. Async-signal-safe: for a program about to end on a signal.
+// Gives the port back as it was found and closes it: its settings back, and its exclusive
+// flag off, since that outlives this descriptor while another one stays open. The port is
+// forgotten once it is given back, just before it is closed.
+void CloseHeldPort(int fd, const termios &before);
+// Gives every port still held back as it was found and closes it. Async-signal-safe: for a
+// program about to end on a signal.
 void ReleaseHeldPortsForExit() noexcept;
 
 } // namespace pelmora

@@ -5,7 +5,9 @@
 
 namespace pelmora {
 
-// Why a port could not be opened, kept so that a front end can explain it to the user.
+// Why a port could not be opened, kept so that a front end can explain it to the user. Each
+// system's errors map to these categories in its own file (SystemErrorsPosix,
+// SystemErrorsWin32); this one holds the sentences.
 enum class OpenErrorKind {
     None,
     Busy,
@@ -29,9 +31,6 @@ struct OpenError {
     std::string device; // the device node that refused access, when known
     std::string group;  // the group that owns that node, when known
 };
-
-// Maps an errno value from open(), flock() or a terminal ioctl to its category.
-OpenError OpenErrorFromErrno(int err, const std::string &what);
 
 // One sentence for a person: what went wrong and what to do about it. Paths are shown
 // escaped, since a device folder may name them anything.

@@ -2,16 +2,17 @@
 // over /dev, present when it is a serial terminal with hardware behind it.
 #include "serial/PortNames.h"
 
-#include "serial/SerialTerminal.h"
+#include "serial/SerialTerminalPosix.h"
+#include "serial/SmallFilePosix.h"
 
 #include <array>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <utility>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,36 +58,14 @@ bool IsCharacterDevice(const std::string &path) {
     return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
-// Reads a small sysfs attribute whole; sysfs attributes are at most a page.
-bool ReadSmallFile(const std::string &path, std::string &text) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    std::array<char, 512> buffer{};
-    const ssize_t got = read(fd, buffer.data(), buffer.size());
-    close(fd);
-    if (got < 0) {
-        return false;
-    }
-    text.assign(buffer.data(), static_cast<std::size_t>(got));
-    return true;
-}
-
 std::string ReadAttribute(const fs::path &dir, const char *name) {
-    std::string text;
-    if (!ReadSmallFile((dir / name).string(), text)) {
-        return {};
-    }
-    return SanitiseText(text);
+    const std::optional<std::string> text = ReadSmallFile((dir / name).string());
+    return text ? SanitiseText(*text) : std::string();
 }
 
 // The serial core writes type 0 (PORT_UNKNOWN) for a legacy node with no UART behind it.
 bool HasUart(const std::string &sysClassTty, const std::string &name) {
-    std::string text;
-    if (!ReadSmallFile(sysClassTty + "/" + name + "/type", text)) {
-        return false;
-    }
+    const std::string text = ReadSmallFile(sysClassTty + "/" + name + "/type").value_or("");
     const auto begin = text.find_first_not_of(" \t\n");
     if (begin == std::string::npos) {
         return false;

@@ -3,8 +3,9 @@
 #include "serial/SerialBackendPosix.h"
 #include "serial/HeldPortsPosix.h"
 #include "serial/SerialBackend.h"
-#include "serial/SerialTerminal.h"
-#include "serial/UucpLock.h"
+#include "serial/SerialTerminalPosix.h"
+#include "serial/SystemErrorsPosix.h"
+#include "serial/UucpLockPosix.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -69,19 +70,10 @@ int PollOnce(int fd, short events, int waitMs) {
     return ready > 0 ? p.revents : 0;
 }
 
-// Leaves the terminal as it was found and closes it: its settings back, and its exclusive
-// flag off, since that outlives this descriptor while another one stays open.
-void GiveBack(int fd, const termios &before) {
-    ::tcsetattr(fd, TCSANOW, &before);
-    ::ioctl(fd, TIOCNXCL);
-    ForgetPort(fd);
-    ::close(fd);
-}
-
 class PosixSerialDevice final : public SerialDevice {
 public:
     PosixSerialDevice(int fd, const termios &before) : m_fd(fd), m_before(before) {}
-    ~PosixSerialDevice() override { GiveBack(m_fd, m_before); }
+    ~PosixSerialDevice() override { CloseHeldPort(m_fd, m_before); }
     PosixSerialDevice(const PosixSerialDevice &) = delete;
     PosixSerialDevice &operator=(const PosixSerialDevice &) = delete;
 
@@ -312,11 +304,11 @@ public:
         HoldPort(fd, before);
         if (::ioctl(fd, TIOCEXCL) < 0) {
             error = OpenErrorFromErrno(errno, "exclusive mode");
-            GiveBack(fd, before);
+            CloseHeldPort(fd, before);
             return nullptr;
         }
         if (!ConfigureLine(fd, before, *speed, error)) {
-            GiveBack(fd, before);
+            CloseHeldPort(fd, before);
             return nullptr;
         }
         return std::make_unique<PosixSerialDevice>(fd, before);

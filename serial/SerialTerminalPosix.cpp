@@ -1,8 +1,9 @@
 #include "serial/SerialTerminalPosix.h"
 
+#include "serial/SmallFilePosix.h"
+
 #include <array>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
@@ -32,21 +33,9 @@ constexpr std::array<FixedNode, 3> kFixedNodes{{
     {"/dev/ptmx", "it is /dev/ptmx, which makes new pseudo-terminals"},
 }};
 
-// Reads a small file whole (sysfs attributes, /proc/self/stat).
-std::string ReadSmallFile(const std::string &path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return {};
-    }
-    std::array<char, 1024> buffer{};
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    ::close(fd);
-    return got > 0 ? std::string(buffer.data(), static_cast<size_t>(got)) : std::string();
-}
-
 // The controlling terminal of this process, from the tty_nr field of /proc/self/stat.
 std::optional<dev_t> ControllingTerminal() {
-    const std::string stat = ReadSmallFile("/proc/self/stat");
+    const std::string stat = ReadSmallFile("/proc/self/stat").value_or("");
     const auto endOfName = stat.rfind(')');
     if (endOfName == std::string::npos) {
         return std::nullopt;
@@ -153,7 +142,7 @@ bool IsSystemConsole(const std::string &path, const std::string &sysClassTty) {
     if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) {
         return false;
     }
-    std::istringstream names(ReadSmallFile(sysClassTty + "/console/active"));
+    std::istringstream names(ReadSmallFile(sysClassTty + "/console/active").value_or(""));
     std::string name;
     while (names >> name) {
         if (name.find('/') != std::string::npos || name == "." || name == "..") {
@@ -163,7 +152,7 @@ bool IsSystemConsole(const std::string &path, const std::string &sysClassTty) {
         attribute += '/';
         attribute += name;
         attribute += "/dev";
-        if (ParseDeviceNumber(ReadSmallFile(attribute)) == info.st_rdev) {
+        if (ParseDeviceNumber(ReadSmallFile(attribute).value_or("")) == info.st_rdev) {
             return true;
         }
     }

@@ -34,7 +34,7 @@ void FillPortList(CComboBox &combo, int nPreferredPort, bool bSelectNewPort,
         if (!source.isPresent(n)) {
             continue;
         }
-        const int index = combo.AddString("COM" + std::to_string(n));
+        const int index = combo.AddString(PortName(n));
         combo.SetItemData(index, static_cast<std::uintptr_t>(n));
         if (source.toolTip) {
             combo.SetItemToolTip(index, source.toolTip(n));

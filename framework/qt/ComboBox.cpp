@@ -3,6 +3,7 @@
 
 #include "framework/Defs.h"
 #include "framework/qt/QtHandles.h"
+#include "framework/qt/QtText.h"
 
 #include <QComboBox>
 
@@ -41,7 +42,7 @@ void CComboBox::ResetContent() {
 
 int CComboBox::AddString(const std::string &text) {
     QComboBox *combo = ComboOf(m_hWnd);
-    combo->addItem(QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
+    combo->addItem(ToQString(text));
     return combo->count() - 1;
 }
 
@@ -67,7 +68,7 @@ void CComboBox::SetItemToolTip(int nIndex, const std::string &text) {
     if (!IsItem(*combo, nIndex)) {
         return;
     }
-    const QString tip = QString::fromStdString(text);
+    const QString tip = ToQString(text);
     combo->setItemData(nIndex, tip, Qt::ToolTipRole);
     if (nIndex == combo->currentIndex()) {
         combo->setToolTip(tip);
@@ -79,7 +80,7 @@ std::string CComboBox::GetItemToolTip(int nIndex) const {
     if (!IsItem(*combo, nIndex)) {
         return {};
     }
-    return combo->itemData(nIndex, Qt::ToolTipRole).toString().toStdString();
+    return FromQString(combo->itemData(nIndex, Qt::ToolTipRole).toString());
 }
 
 } // namespace pelmora

@@ -15,11 +15,7 @@ namespace pelmora {
 CDialog::CDialog(unsigned nIDTemplate, CWnd *pParentWnd)
     : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
 
-CDialog::~CDialog() {
-    // The bound controls are members of the derived dialog and are gone by now: they are
-    // dropped from the list, not detached.
-    m_boundControls.clear();
-    ForgetWindow();
+void CDialog::DestroyWindow() {
     m_window.reset();
 }
 
@@ -28,8 +24,8 @@ int CDialog::DoModal() {
         return -1;
     }
     const int result = m_window->exec();
+    DestroyWindow();
     ForgetWindow();
-    m_window.reset();
     return result;
 }
 
@@ -41,10 +37,7 @@ bool CDialog::Create() {
     if (dialogTemplate == nullptr) {
         return false;
     }
-    CWnd *owner = m_pParentWnd != nullptr ? m_pParentWnd : AfxGetMainWnd();
-    QWidget *ownerWidget =
-        owner != nullptr && owner != this ? ToWidget(owner->GetSafeHwnd()) : nullptr;
-    m_window = std::make_unique<DialogWindow>(*this, *dialogTemplate, ownerWidget);
+    m_window = std::make_unique<DialogWindow>(*this, *dialogTemplate, ToWidget(OwnerWindow()));
     m_hWnd = ToHwnd(m_window.get());
     m_systemMenu = std::make_unique<CMenu>(ToHmenu(&m_window->SystemMenu()));
     if (OnInitDialog()) {

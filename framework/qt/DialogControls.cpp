@@ -1,6 +1,7 @@
 #include "framework/qt/DialogControls.h"
 
 #include "framework/qt/DialogUnits.h"
+#include "framework/qt/QtText.h"
 #include "res/DialogTemplate.h"
 
 #include <QComboBox>
@@ -15,7 +16,7 @@ namespace pelmora {
 namespace {
 
 QWidget *CreateStatic(QDialog &dialog, const ControlTemplate &control) {
-    auto *label = new QLabel(QString::fromUtf8(control.text), &dialog);
+    auto *label = new QLabel(ToQString(control.text), &dialog);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     const Qt::Alignment across =
@@ -48,7 +49,7 @@ QWidget *CreateDropDownList(QDialog &dialog, const ControlTemplate &control) {
 }
 
 QWidget *CreatePushButton(QDialog &dialog, const ControlTemplate &control) {
-    auto *button = new QPushButton(QString::fromUtf8(control.text), &dialog);
+    auto *button = new QPushButton(ToQString(control.text), &dialog);
     button->setAutoDefault(false);
     button->setDefault(control.kind == ControlKind::DefPushButton);
     return button;

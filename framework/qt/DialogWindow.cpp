@@ -5,6 +5,7 @@
 #include "framework/qt/DeviceNotices.h"
 #include "framework/qt/DialogUnits.h"
 #include "framework/qt/QtHandles.h"
+#include "framework/qt/QtText.h"
 #include "res/DialogTemplate.h"
 #include "res/resource.h"
 
@@ -27,7 +28,7 @@ void AddCommand(QMenu &menu, unsigned id, const QString &text) {
 
 DialogWindow::DialogWindow(CDialog &dialog, const DialogTemplate &dialogTemplate, QWidget *owner)
     : QDialog(owner), m_dialog(dialog), m_systemMenu(this) {
-    setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
+    setWindowTitle(ToQString(dialogTemplate.caption));
     // A fixed-size dialog: caption, system menu and close box, a minimise box where the template
     // has one, never a maximise box.
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -3,6 +3,7 @@
 
 #include "framework/Defs.h"
 #include "framework/qt/QtHandles.h"
+#include "framework/qt/QtText.h"
 
 #include <QMenu>
 
@@ -13,8 +14,7 @@ bool CMenu::AppendMenu(unsigned nFlags, unsigned nIDNewItem, const std::string &
     if ((nFlags & MF_SEPARATOR) != 0) {
         menu->addSeparator();
     } else {
-        menu->addAction(QString::fromLocal8Bit(text.data(), qsizetype(text.size())))
-            ->setData(nIDNewItem);
+        menu->addAction(ToQString(text))->setData(nIDNewItem);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "framework/MessageBoxStyle.h"
 #include "framework/qt/QtHandles.h"
+#include "framework/qt/QtText.h"
 #include "res/Strings.h"
 #include "res/resource.h"
 
@@ -20,7 +21,7 @@ int CWinApp::DoMessageBox(const std::string &prompt, unsigned nType, unsigned) {
     const QMessageBox::Icon icon =
         (style & MB_ICONMASK) == MB_ICONQUESTION ? QMessageBox::Question : QMessageBox::Warning;
     QWidget *owner = m_pMainWnd != nullptr ? ToWidget(m_pMainWnd->GetSafeHwnd()) : nullptr;
-    QMessageBox box(icon, QString::fromStdString(m_pszAppName), QString::fromStdString(prompt),
+    QMessageBox box(icon, ToQString(m_pszAppName), ToQString(prompt),
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     // A question asked in the middle of a busy spell gets the ordinary pointer while it is shown.
@@ -59,7 +60,7 @@ HICON CWinApp::LoadIcon(unsigned nIDResource) const {
 void AfxWinInit(CWinApp &app) {
     // The file itself, so that a renamed copy of the program captions its boxes with its own name.
     app.m_pszExeName =
-        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
+        FromQString(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     app.m_pszAppName = app.m_pszExeName;
 }
 

@@ -3,6 +3,7 @@
 
 #include "framework/Defs.h"
 #include "framework/qt/QtHandles.h"
+#include "framework/qt/QtText.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -15,7 +16,7 @@ namespace pelmora {
 
 void CWnd::SetWindowText(const std::string &text) {
     QWidget *widget = ToWidget(m_hWnd);
-    const QString qtext = QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
+    const QString qtext = ToQString(text);
     if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
         edit->setText(qtext);
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
@@ -51,7 +52,7 @@ std::string CWnd::GetWindowText() const {
     } else if (widget != nullptr) {
         text = widget->windowTitle();
     }
-    return text.toLocal8Bit().toStdString();
+    return FromQString(text);
 }
 
 bool CWnd::IsWindowVisible() const {

@@ -10,27 +10,14 @@
 
 namespace pelmora {
 
-namespace {
-
-// The owner of a dialog: its parent, else the application's main window (not itself).
-::HWND OwnerOf(const CDialog &dialog, CWnd *pParentWnd) {
-    CWnd *owner = pParentWnd != nullptr ? pParentWnd : AfxGetMainWnd();
-    return owner != nullptr && owner != &dialog ? ToWin(owner->GetSafeHwnd()) : nullptr;
-}
-
-} // namespace
-
 CDialog::CDialog(unsigned nIDTemplate, CWnd *pParentWnd)
     : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd),
       m_window(std::make_unique<DialogWindow>(*this)) {}
 
-CDialog::~CDialog() {
-    // The bound control members belonged to the derived dialog, which is gone already.
-    m_boundControls.clear();
+void CDialog::DestroyWindow() {
     if (m_hWnd != nullptr) {
-        DestroyWindow(ToWin(m_hWnd));
+        ::DestroyWindow(ToWin(m_hWnd));
     }
-    ForgetWindow();
 }
 
 int CDialog::DoModal() {
@@ -41,8 +28,7 @@ int CDialog::DoModal() {
     const std::vector<std::uint32_t> memory = BuildDialogTemplateEx(*dialogTemplate);
     const INT_PTR result = DialogBoxIndirectParamW(
         GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()),
-        OwnerOf(*this, m_pParentWnd), &DialogWindow::DialogProc,
-        reinterpret_cast<LPARAM>(m_window.get()));
+        ToWin(OwnerWindow()), &DialogWindow::DialogProc, reinterpret_cast<LPARAM>(m_window.get()));
     return static_cast<int>(result);
 }
 
@@ -57,7 +43,7 @@ bool CDialog::Create() {
     const std::vector<std::uint32_t> memory = BuildDialogTemplateEx(*dialogTemplate);
     return CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
                                       reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()),
-                                      OwnerOf(*this, m_pParentWnd), &DialogWindow::DialogProc,
+                                      ToWin(OwnerWindow()), &DialogWindow::DialogProc,
                                       reinterpret_cast<LPARAM>(m_window.get())) != nullptr;
 }
 

@@ -2,6 +2,7 @@
 // shut out. On a real pseudo-terminal.
 #include "serial/ComPort.h"
 #include "serial/SerialBackendPosix.h"
+#include "serial/SystemErrorsPosix.h"
 #include "tests/support/PseudoTerminal.h"
 
 #include <gtest/gtest.h>

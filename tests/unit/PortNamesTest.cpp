@@ -1,5 +1,5 @@
 #include "serial/PortNames.h"
-#include "serial/SerialTerminal.h"
+#include "serial/SerialTerminalPosix.h"
 #include "tests/support/PseudoTerminal.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "tools/cli/JsonOutput.h"
 
+#include "serial/PortNames.h"
 #include "serial/TraceText.h"
 #include "tools/cli/ConnectReport.h"
 
@@ -29,7 +30,7 @@ std::string HeardKindName(HeardKind kind) {
 } // namespace
 
 Json PortJson(const PortMap &ports, int portNumber) {
-    return Json{{"port", "COM" + std::to_string(portNumber)},
+    return Json{{"port", PortName(portNumber)},
                 {"device", ports.Address(portNumber)},
                 {"description", ports.Description(portNumber)}};
 }

@@ -102,7 +102,7 @@ int RunListCommand(const Arguments &args) {
         ports.push_back(PortJson(map, n));
         if (!output.json) {
             // The folder may name its links anything: shown escaped, like all outside text.
-            std::cout << "COM" << n << '\t' << EscapeOutsideTextForPeople(map.Address(n)) << '\t'
+            std::cout << PortName(n) << '\t' << EscapeOutsideTextForPeople(map.Address(n)) << '\t'
                       << EscapeOutsideTextForPeople(map.Description(n)) << '\n';
         }
     }

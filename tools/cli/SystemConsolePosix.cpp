@@ -1,6 +1,6 @@
 #include "tools/cli/SystemConsole.h"
 
-#include "serial/SerialTerminal.h"
+#include "serial/SerialTerminalPosix.h"
 
 namespace pelmora::cli {
 

@@ -1,5 +1,6 @@
 // pelmora-sim: the instrument on a pseudo-terminal, for the demo and the tests.
 #include "generated/Version.h"
+#include "serial/PortNames.h"
 #include "tools/sim/DeviceLink.h"
 #include "tools/sim/PtyPort.h"
 #include "tools/sim/SimOptions.h"
@@ -61,7 +62,7 @@ int main(int argc, char **argv) {
     PtyPort port;
     if (!port.Open(error))
         return Fail(error);
-    const std::string name = "COM" + std::to_string(options.port);
+    const std::string name = pelmora::PortName(options.port);
     const std::string linkPath = options.dir + "/" + name;
     DeviceLink link;
     if (!link.Create(linkPath, port.SlavePath(), error))
