@@ -8,7 +8,7 @@
 
 namespace pelmora {
 
-CDialog::~CDialog() {
+void CDialog::TearDown() {
     // The bound control members belonged to the derived dialog, which is gone already: they
     // are dropped from the list, not detached.
     m_boundControls.clear();

@@ -92,6 +92,9 @@ private:
     // The window that owns the dialog's: its parent's, else the application's main window's,
     // never the dialog's own; nullptr for none.
     HWND OwnerWindow();
+    // What the destructor does on every toolkit: lets go of the bound controls without
+    // touching them, then of the window.
+    void TearDown();
     // Destroys the toolkit's window, if there is one.
     void DestroyWindow();
     // Lets go of the window and of every wrapper of its controls.

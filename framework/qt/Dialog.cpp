@@ -15,6 +15,10 @@ namespace pelmora {
 CDialog::CDialog(unsigned nIDTemplate, CWnd *pParentWnd)
     : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
 
+CDialog::~CDialog() {
+    TearDown();
+}
+
 void CDialog::DestroyWindow() {
     m_window.reset();
 }

@@ -14,6 +14,10 @@ CDialog::CDialog(unsigned nIDTemplate, CWnd *pParentWnd)
     : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd),
       m_window(std::make_unique<DialogWindow>(*this)) {}
 
+CDialog::~CDialog() {
+    TearDown();
+}
+
 void CDialog::DestroyWindow() {
     if (m_hWnd != nullptr) {
         ::DestroyWindow(ToWin(m_hWnd));
