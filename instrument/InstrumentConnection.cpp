@@ -29,8 +29,7 @@ ConnectionAttempt MakeConnectionAttempt(CComPort &port, int baudRate) {
 ConnectResult ConnectToInstrument(CComPort &port, int portNumber) {
     ConnectResult result;
     for (const int baudRate : {kFirstBaudRate, kSecondBaudRate}) {
-        port.Close();
-        if (!port.OpenPort(portNumber, baudRate)) {
+        if (!port.ReopenPort(portNumber, baudRate)) {
             result.status = baudRate == kFirstBaudRate ? ConnectStatus::OpenFailed
                                                        : ConnectStatus::ReopenFailed;
             return result;

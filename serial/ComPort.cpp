@@ -28,7 +28,13 @@ CComPort::CComPort() : CComPort(MakePlatformSerialBackend()) {}
 
 CComPort::CComPort(std::unique_ptr<SerialBackend> backend, TickClock clock)
     : m_backend(std::move(backend)), m_clock(std::move(clock)),
-      m_traceSink(WriteTraceToStandardError) {}
+      m_traceSink(WriteTraceToStandardError) {
+    m_backend->SetEventSink([this](std::string_view text) {
+        if (m_bTrace) {
+            Trace(text);
+        }
+    });
+}
 
 CComPort::~CComPort() {
     Close();
@@ -41,6 +47,29 @@ bool CComPort::OpenPort(int portNumber, int baudRate) {
         return false;
     }
     return Open(m_lastDevicePath.c_str(), baudRate);
+}
+
+bool CComPort::ReopenPort(int portNumber, int baudRate) {
+    if (IsOpen() && DevicePathOfPort(portNumber) == m_lastDevicePath) {
+        OpenError error;
+        switch (m_hPort->ChangeRate(baudRate, error)) {
+        case RateChange::Done:
+            Purge();
+            if (m_bTrace) {
+                Trace(EscapeForTrace(m_lastDevicePath) + " set to " + std::to_string(baudRate) +
+                      " baud.\r\n");
+            }
+            return true;
+        case RateChange::Failed:
+            Close();
+            m_lastOpenError = error;
+            return false;
+        case RateChange::Unsupported:
+            break;
+        }
+    }
+    Close();
+    return OpenPort(portNumber, baudRate);
 }
 
 bool CComPort::Open(const char *devicePath, int baudRate) {

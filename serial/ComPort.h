@@ -31,6 +31,10 @@ public:
     bool m_bTrace = false;
 
     bool OpenPort(int portNumber, int baudRate);
+    // Opens port n at a rate, closing it first when it is open. A device that can take the
+    // rate while it stays open (a network port, whose server may not accept a second
+    // connection at once) keeps its connection; its input is purged as at an open.
+    bool ReopenPort(int portNumber, int baudRate);
     bool Open(const char *devicePath, int baudRate);
     bool Close();
     void Purge();

@@ -37,6 +37,28 @@ std::string DescribeOpenError(const OpenError &error, const std::string &deviceP
                "). Choose the port the instrument is connected to.";
     case OpenErrorKind::Other:
         return path + " could not be opened (" + error.detail + ").";
+    case OpenErrorKind::BadPortName:
+        return path + " is not a port (" + error.detail + ").";
+    case OpenErrorKind::NameNotResolved:
+        return "The host name of " + path + " could not be resolved (" + error.detail +
+               "). Check the name and the network.";
+    case OpenErrorKind::ConnectionRefused:
+        return path + " refused the connection. Check that the device server is running and "
+                      "serves that TCP port.";
+    case OpenErrorKind::NoAnswer:
+        return path + " did not answer in time (" + error.detail +
+               "). Check the address and that the device server is running.";
+    case OpenErrorKind::NotRfc2217:
+        return path + " is not an RFC 2217 port (" + error.detail +
+               "). Use socket:// for a raw TCP port, or serve the port with RFC 2217.";
+    case OpenErrorKind::InUseAtServer:
+        return path + " is in use by another client of the device server (" +
+               EscapeForTrace(error.detail) + "). Close that client and try again.";
+    case OpenErrorKind::SettingsRefused:
+        return "The device server of " + path + " refused the line settings (" + error.detail +
+               ").";
+    case OpenErrorKind::LinkLost:
+        return "The device server of " + path + " closed the connection (" + error.detail + ").";
     case OpenErrorKind::None:
         break;
     }

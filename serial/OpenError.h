@@ -15,7 +15,16 @@ enum class OpenErrorKind {
     NotFound,
     NoDevice, // the node is there, but no device answers behind it
     NotASerialPort,
-    Other
+    Other,
+    // Network ports
+    BadPortName,       // neither a device path nor a known URL form; detail says why
+    NameNotResolved,   // the server's host name is unknown
+    ConnectionRefused, // nothing listens at the server's port
+    NoAnswer,          // the server did not connect, or did not negotiate, in time
+    NotRfc2217,        // the server does not offer COM port control (a raw TCP port)
+    InUseAtServer,     // the server serves another client on that port
+    SettingsRefused,   // the server did not take the rate or the line settings
+    LinkLost,          // the server closed the connection during the open
 };
 
 struct OpenError {

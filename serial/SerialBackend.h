@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace pelmora {
 
@@ -21,6 +23,17 @@ struct ReadResult {
     IoStatus status = IoStatus::Done;
     int count = 0;
 };
+
+// What became of a new rate asked of an open device.
+enum class RateChange {
+    Unsupported, // the device takes a rate only when it is opened
+    Done,
+    Failed, // the reason is in the error; the device should be closed
+};
+
+// Where a backend says what happens on the way to a device (a network port's connection and
+// negotiation): whole lines ending in "\r\n", outside bytes already escaped.
+using DeviceEventSink = std::function<void(std::string_view)>;
 
 // One open serial device. The only part of the serial link that speaks to the OS; the
 // line assembly, the send loops, the open/closed state and the trace live in CComPort.
@@ -38,9 +51,15 @@ public:
     virtual ReadResult Read(char *buffer, int maxCount, int waitMs) = 0;
     // Blocks until input arrives, the device goes away, or the deadline passes.
     virtual void WaitForInput(std::chrono::steady_clock::time_point deadline) = 0;
+    // Sets a new rate while the device stays open, where it can: a network port's server may
+    // refuse or delay a second connection.
+    virtual RateChange ChangeRate(int /*baudRate*/, OpenError & /*error*/) {
+        return RateChange::Unsupported;
+    }
 };
 
-// Opens devices; one per platform.
+// Opens devices: one for the serial ports of each OS, one for network ports, and one that
+// picks between them by the port's form.
 class SerialBackend {
 public:
     virtual ~SerialBackend() = default;
@@ -48,9 +67,21 @@ public:
     // failure, with the reason in error; nothing stays open then.
     virtual std::unique_ptr<SerialDevice> Open(const std::string &devicePath, int baudRate,
                                                OpenError &error) = 0;
+    // Where the backend and its devices report their events; none by default.
+    virtual void SetEventSink(const DeviceEventSink & /*sink*/) {}
 };
 
-// The backend of the platform this program was built for.
+// The serial ports of the OS this program was built for: device paths only
+// (SerialBackendPosix.cpp, SerialBackendWin32.cpp).
+std::unique_ptr<SerialBackend> MakeOsSerialBackend();
+
+// Every form of port: a URL ("scheme://...") goes to `network`, anything else is a device
+// path and goes to `device`. No URL ever reaches the device backend's checks.
+std::unique_ptr<SerialBackend> MakePortFormBackend(std::unique_ptr<SerialBackend> device,
+                                                   std::unique_ptr<SerialBackend> network);
+
+// The backend the programs use: MakePortFormBackend of this OS's serial ports and the network
+// ports.
 std::unique_ptr<SerialBackend> MakePlatformSerialBackend();
 
 } // namespace pelmora

@@ -324,7 +324,7 @@ std::unique_ptr<SerialBackend> MakeSerialBackendPosix(std::vector<std::string> u
     return std::make_unique<SerialBackendPosix>(std::move(uucpLockDirs));
 }
 
-std::unique_ptr<SerialBackend> MakePlatformSerialBackend() {
+std::unique_ptr<SerialBackend> MakeOsSerialBackend() {
     return MakeSerialBackendPosix(SystemUucpLockDirs());
 }
 

@@ -265,7 +265,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<SerialBackend> MakePlatformSerialBackend() {
+std::unique_ptr<SerialBackend> MakeOsSerialBackend() {
     return std::make_unique<SerialBackendWin32>();
 }
 

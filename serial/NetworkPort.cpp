@@ -1,0 +1,541 @@
+// A serial port reached over TCP. For RFC 2217 the open negotiates COM port control, sets the
+// line and purges the server's buffers; every wait on the server is bounded, and nothing the
+// server sent before its purge answer is taken for the instrument's.
+#include "serial/NetworkPort.h"
+
+#include "serial/PortUrl.h"
+#include "serial/Rfc2217.h"
+#include "serial/TcpSocket.h"
+#include "serial/TelnetCodec.h"
+#include "serial/TraceText.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+
+namespace pelmora {
+
+namespace {
+
+using namespace std::chrono;
+using Clock = steady_clock;
+
+constexpr milliseconds kConnectWait{3000};
+// How long a server that accepted may take to agree on COM port control.
+constexpr milliseconds kNegotiationWait{3000};
+constexpr milliseconds kRateAnswerWait{2000};
+// A server that does not answer the purge is tolerated after this.
+constexpr milliseconds kPurgeAnswerWait{300};
+constexpr milliseconds kWriteWait{1000};
+constexpr std::size_t kReceiveBytes = 4096;
+// Output is sent a line at a time (or at this size), not a packet per byte.
+constexpr std::size_t kOutputBytes = 512;
+// How much of what a server said before the port was ready is kept to explain a failed open.
+constexpr std::size_t kServerTextBytes = 80;
+
+// What each side has agreed to of one Telnet option.
+enum class OptionState { No, Asked, Yes };
+
+bool IsAccepted(std::uint8_t option) {
+    return option == rfc2217::kComPortOption || option == telnet::kBinary ||
+           option == telnet::kSuppressGoAhead;
+}
+
+std::string OptionName(std::uint8_t option) {
+    switch (option) {
+    case rfc2217::kComPortOption:
+        return "COM-PORT-OPTION";
+    case telnet::kBinary:
+        return "BINARY";
+    case telnet::kSuppressGoAhead:
+        return "SGA";
+    default:
+        return "option " + std::to_string(option);
+    }
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+    return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           }) != text.end();
+}
+
+class NetworkDevice final : public SerialDevice {
+public:
+    NetworkDevice(std::unique_ptr<TcpSocket> socket, bool telnet, DeviceEventSink sink)
+        : m_socket(std::move(socket)), m_telnet(telnet), m_sink(std::move(sink)),
+          m_dropping(telnet) {}
+    ~NetworkDevice() override {
+        Flush();
+        Event(m_lost ? "connection closed by the server" : "connection closed");
+    }
+    NetworkDevice(const NetworkDevice &) = delete;
+    NetworkDevice &operator=(const NetworkDevice &) = delete;
+
+    // The RFC 2217 open: COM port control agreed, the line set, the server's buffers purged.
+    bool Negotiate(int baudRate, OpenError &error) {
+        m_options[rfc2217::kComPortOption].ours = OptionState::Asked;
+        if (!SendWire(TelnetNegotiation(telnet::kWill, rfc2217::kComPortOption), error)) {
+            return false;
+        }
+        const Clock::time_point deadline = Clock::now() + kNegotiationWait;
+        while (!ComPortAgreed() && !m_comPortRefused && !m_lost && Clock::now() < deadline) {
+            Wait(deadline);
+        }
+        if (!ComPortAgreed()) {
+            return FailNegotiation(error);
+        }
+        std::string agreed;
+        for (std::size_t option = 0; option < m_options.size(); ++option) {
+            if (m_options[option].ours == OptionState::Yes ||
+                m_options[option].theirs == OptionState::Yes) {
+                agreed +=
+                    (agreed.empty() ? "" : ", ") + OptionName(static_cast<std::uint8_t>(option));
+            }
+        }
+        Event("options agreed: " + agreed);
+        return SendCommands({rfc2217::CommandValue(rfc2217::kSignature, std::string_view()),
+                             rfc2217::SetBaudRateValue(static_cast<std::uint32_t>(baudRate)),
+                             rfc2217::CommandValue(rfc2217::kSetDataSize, rfc2217::kDataBits8),
+                             rfc2217::CommandValue(rfc2217::kSetParity, rfc2217::kParityNone),
+                             rfc2217::CommandValue(rfc2217::kSetStopSize, rfc2217::kStopBits1),
+                             rfc2217::CommandValue(rfc2217::kSetControl, rfc2217::kNoFlowControl),
+                             rfc2217::CommandValue(rfc2217::kSetControl, rfc2217::kDtrOn),
+                             rfc2217::CommandValue(rfc2217::kSetControl, rfc2217::kRtsOn)},
+                            error) &&
+               AwaitRate(baudRate, error) && PurgeServer(error);
+    }
+
+    RateChange ChangeRate(int baudRate, OpenError &error) override {
+        if (!m_telnet) {
+            // The rate of a raw port is the server's; the connection stays as it is.
+            Purge();
+            return RateChange::Done;
+        }
+        m_dropping = true;
+        return SendCommands({rfc2217::SetBaudRateValue(static_cast<std::uint32_t>(baudRate))},
+                            error) &&
+                       AwaitRate(baudRate, error) && PurgeServer(error)
+                   ? RateChange::Done
+                   : RateChange::Failed;
+    }
+
+    void Purge() override {
+        Flush();
+        Pump();
+        m_received.clear();
+        m_begin = 0;
+    }
+
+    IoStatus WriteByte(unsigned char byte) override {
+        if (m_lost) {
+            return IoStatus::Lost;
+        }
+        m_output += static_cast<char>(byte);
+        if (m_telnet && byte == telnet::kIac) {
+            m_output += static_cast<char>(byte);
+        }
+        return byte == '\n' || m_output.size() >= kOutputBytes ? Flush() : IoStatus::Done;
+    }
+
+    ReadResult BytesWaiting() override {
+        if (Flush() == IoStatus::Lost && Pending() == 0) {
+            return {IoStatus::Lost, 0};
+        }
+        Pump();
+        if (Pending() > 0) {
+            return {IoStatus::Done, static_cast<int>(Pending())};
+        }
+        return {m_lost ? IoStatus::Lost : IoStatus::Done, 0};
+    }
+
+    ReadResult Read(char *buffer, int maxCount, int /*waitMs*/) override {
+        const std::size_t count =
+            std::min(Pending(), static_cast<std::size_t>(std::max(maxCount, 0)));
+        std::memcpy(buffer, m_received.data() + m_begin, count);
+        m_begin += count;
+        if (m_begin == m_received.size()) {
+            m_received.clear();
+            m_begin = 0;
+        }
+        return {IoStatus::Done, static_cast<int>(count)};
+    }
+
+    void WaitForInput(Clock::time_point deadline) override {
+        Flush();
+        while (Pending() == 0 && !m_lost && Clock::now() < deadline) {
+            Wait(deadline);
+        }
+    }
+
+private:
+    struct Option {
+        OptionState ours = OptionState::No;   // we do it (WILL), as the server asked by DO
+        OptionState theirs = OptionState::No; // the server does it (its WILL, our DO)
+        bool refused = false;                 // refused once; never again, so no loop starts
+    };
+
+    std::size_t Pending() const { return m_received.size() - m_begin; }
+
+    bool ComPortAgreed() const {
+        // The server's DO answers our WILL; one server offers WILL instead, and takes the
+        // commands all the same.
+        const Option &option = m_options[rfc2217::kComPortOption];
+        return option.ours == OptionState::Yes || option.theirs == OptionState::Yes;
+    }
+
+    bool FailNegotiation(OpenError &error) {
+        const std::string said = EscapeForTrace(m_serverText);
+        if (m_lost) {
+            if (ContainsNoCase(m_serverText, "in use")) {
+                error = {OpenErrorKind::InUseAtServer, 0, "the server said \"" + said + "\""};
+            } else {
+                error = {OpenErrorKind::LinkLost, 0,
+                         m_serverText.empty() ? "during the negotiation"
+                                              : "after saying \"" + said + "\""};
+            }
+        } else if (m_comPortRefused) {
+            error = {OpenErrorKind::NotRfc2217, 0, "the server refused COM port control"};
+        } else if (m_heardAnything) {
+            error = {OpenErrorKind::NotRfc2217, 0,
+                     "the server never offered COM port control" +
+                         (m_serverText.empty() ? std::string() : ", and sent \"" + said + "\"")};
+        } else {
+            error = {OpenErrorKind::NoAnswer, 0,
+                     "the server accepted the connection but said nothing for " +
+                         std::to_string(kNegotiationWait.count() / 1000) + " s"};
+        }
+        return false;
+    }
+
+    // Waits for the server's answer to SET-BAUDRATE, and checks it.
+    bool AwaitRate(int baudRate, OpenError &error) {
+        const std::optional<std::string> answer =
+            AwaitAnswer(rfc2217::kSetBaudRate, kRateAnswerWait);
+        if (!answer) {
+            if (m_lost) {
+                error = {OpenErrorKind::LinkLost, 0, "while the rate was being set"};
+            } else {
+                error = {OpenErrorKind::NoAnswer, 0,
+                         "no answer to the rate of " + std::to_string(baudRate) + " baud"};
+            }
+            return false;
+        }
+        const std::optional<std::uint32_t> rate = rfc2217::RateOfAnswer(*answer);
+        if (!rate) {
+            error = {OpenErrorKind::SettingsRefused, 0,
+                     "unreadable answer to the rate: \"" + EscapeForTrace(*answer) + "\""};
+            return false;
+        }
+        if (*rate != static_cast<std::uint32_t>(baudRate)) {
+            error = {OpenErrorKind::SettingsRefused, 0,
+                     std::to_string(baudRate) + " baud asked, the server set " +
+                         std::to_string(*rate)};
+            return false;
+        }
+        return CheckLineAnswers(error);
+    }
+
+    // Data bits, parity and stop bits answered with other values than asked refuse the open;
+    // the answers to the modem lines are not examined (servers differ there).
+    bool CheckLineAnswers(OpenError &error) const {
+        const std::array<std::pair<rfc2217::Command, std::uint8_t>, 3> asked{{
+            {rfc2217::kSetDataSize, rfc2217::kDataBits8},
+            {rfc2217::kSetParity, rfc2217::kParityNone},
+            {rfc2217::kSetStopSize, rfc2217::kStopBits1},
+        }};
+        for (const auto &[command, value] : asked) {
+            const std::optional<std::string> &answer = m_answers[command];
+            if (answer && (answer->empty() || static_cast<std::uint8_t>((*answer)[0]) != value)) {
+                error = {
+                    OpenErrorKind::SettingsRefused, 0,
+                    "the server answered " +
+                        rfc2217::DescribeCommand(char(command + rfc2217::kServerOffset) + *answer)};
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Purges both of the server's buffers and drops every byte that came before its answer.
+    bool PurgeServer(OpenError &error) {
+        m_dropping = true;
+        if (!SendCommands({rfc2217::CommandValue(rfc2217::kPurgeData, rfc2217::kPurgeBothBuffers)},
+                          error)) {
+            return false;
+        }
+        if (!AwaitAnswer(rfc2217::kPurgeData, kPurgeAnswerWait)) {
+            if (m_lost) {
+                error = {OpenErrorKind::LinkLost, 0, "while the buffers were being purged"};
+                return false;
+            }
+            Event("no answer to PURGE-DATA; what came before is dropped");
+        }
+        m_dropping = false;
+        return CheckLineAnswers(error);
+    }
+
+    std::optional<std::string> AwaitAnswer(rfc2217::Command command, milliseconds wait) {
+        const Clock::time_point deadline = Clock::now() + wait;
+        while (!m_answers[command] && !m_lost && Clock::now() < deadline) {
+            Wait(deadline);
+        }
+        return m_answers[command];
+    }
+
+    bool SendCommands(const std::vector<std::string> &values, OpenError &error) {
+        std::string wire;
+        for (const std::string &value : values) {
+            // An answer counts only when it comes after its command.
+            const auto code = static_cast<std::uint8_t>(value[0]);
+            if (code < m_answers.size()) {
+                m_answers[code].reset();
+            }
+            Event("sent " + rfc2217::DescribeCommand(value));
+            wire += TelnetSubnegotiation(rfc2217::kComPortOption, value);
+        }
+        return SendWire(wire, error);
+    }
+
+    bool SendWire(const std::string &bytes, OpenError &error) {
+        const IoStatus status = Send(bytes);
+        if (status == IoStatus::Done) {
+            return true;
+        }
+        error = status == IoStatus::Lost
+                    ? OpenError{OpenErrorKind::LinkLost, 0, "while sending the settings"}
+                    : OpenError{OpenErrorKind::NoAnswer, 0, "the server took nothing in time"};
+        return false;
+    }
+
+    // Sends, holding back while the server has suspended the flow (bounded).
+    IoStatus Send(std::string_view bytes) {
+        if (m_lost) {
+            return IoStatus::Lost;
+        }
+        const Clock::time_point deadline = Clock::now() + kWriteWait;
+        while (m_suspended && !m_lost && Clock::now() < deadline) {
+            Wait(deadline);
+        }
+        if (m_lost) {
+            return IoStatus::Lost;
+        }
+        if (m_suspended) {
+            return IoStatus::Failed;
+        }
+        const IoStatus status = m_socket->Send(bytes, deadline);
+        if (status == IoStatus::Lost) {
+            m_lost = true;
+        }
+        return status;
+    }
+
+    IoStatus Flush() {
+        if (m_output.empty()) {
+            return m_lost ? IoStatus::Lost : IoStatus::Done;
+        }
+        const IoStatus status = Send(m_output);
+        m_output.clear();
+        return status;
+    }
+
+    // Waits until something arrives or the deadline, and takes it in.
+    void Wait(Clock::time_point deadline) {
+        m_socket->WaitReadable(deadline);
+        Pump();
+    }
+
+    // Takes in what has arrived, as far as the buffer has room.
+    void Pump() {
+        std::array<char, kReceiveBytes> raw{};
+        while (!m_lost) {
+            const std::size_t room = kReceiveBytes - std::min(kReceiveBytes, Pending());
+            if (room == 0) {
+                return;
+            }
+            const ReadResult got = m_socket->Receive(raw.data(), static_cast<int>(room));
+            if (got.status == IoStatus::Lost) {
+                m_lost = true;
+                return;
+            }
+            if (got.status != IoStatus::Done || got.count == 0) {
+                return;
+            }
+            m_heardAnything = true;
+            const std::string_view bytes(raw.data(), static_cast<std::size_t>(got.count));
+            if (!m_telnet) {
+                m_received.append(bytes);
+                continue;
+            }
+            std::string data;
+            std::vector<TelnetEvent> events;
+            m_decoder.Feed(bytes, data, events);
+            std::size_t taken = 0;
+            for (const TelnetEvent &event : events) {
+                TakeData(std::string_view(data).substr(taken, event.at - taken));
+                taken = event.at;
+                Handle(event);
+            }
+            TakeData(std::string_view(data).substr(taken));
+        }
+    }
+
+    void TakeData(std::string_view data) {
+        if (!m_dropping) {
+            m_received.append(data);
+            return;
+        }
+        m_serverText.append(
+            data.substr(0, kServerTextBytes - std::min(kServerTextBytes, m_serverText.size())));
+    }
+
+    void Handle(const TelnetEvent &event) {
+        using Kind = TelnetEvent::Kind;
+        Option &option = m_options[event.option];
+        switch (event.kind) {
+        case Kind::Do:
+        case Kind::Dont:
+        case Kind::Will:
+        case Kind::Wont:
+            Negotiation(event.kind, event.option, option);
+            break;
+        case Kind::Subnegotiation:
+            if (event.option == rfc2217::kComPortOption && !event.value.empty()) {
+                ComPortCommand(event.value);
+            }
+            break;
+        }
+    }
+
+    void Negotiation(TelnetEvent::Kind kind, std::uint8_t code, Option &option) {
+        using Kind = TelnetEvent::Kind;
+        const bool ourSide = kind == Kind::Do || kind == Kind::Dont;
+        OptionState &state = ourSide ? option.ours : option.theirs;
+        if (kind == Kind::Dont || kind == Kind::Wont) {
+            if (code == rfc2217::kComPortOption && state != OptionState::Yes) {
+                m_comPortRefused = true;
+            }
+            state = OptionState::No;
+            return;
+        }
+        if (state == OptionState::Yes) {
+            return;
+        }
+        std::uint8_t reply = 0;
+        if (IsAccepted(code)) {
+            reply = ourSide ? telnet::kWill : telnet::kDo;
+            const bool alreadyAsked = state == OptionState::Asked;
+            state = OptionState::Yes;
+            if (alreadyAsked) {
+                return;
+            }
+        } else {
+            if (option.refused) {
+                return;
+            }
+            option.refused = true;
+            reply = ourSide ? telnet::kWont : telnet::kDont;
+        }
+        // A reply that cannot be sent shows as a lost link at the next wait.
+        m_socket->Send(TelnetNegotiation(reply, code), Clock::now() + kWriteWait);
+    }
+
+    void ComPortCommand(const std::string &value) {
+        const auto code = static_cast<std::uint8_t>(value[0]);
+        const std::uint8_t command =
+            code >= rfc2217::kServerOffset ? code - rfc2217::kServerOffset : code;
+        switch (command) {
+        case rfc2217::kNotifyLineState:
+        case rfc2217::kNotifyModemState:
+            return; // unasked; nothing here depends on the line's state
+        case rfc2217::kFlowControlSuspend:
+            m_suspended = true;
+            break;
+        case rfc2217::kFlowControlResume:
+            m_suspended = false;
+            break;
+        case rfc2217::kSignature:
+            if (code < rfc2217::kServerOffset) {
+                return; // the server asks for ours; giving none is allowed
+            }
+            Event("server signature \"" + EscapeForTrace(value.substr(1)) + "\"");
+            return;
+        default:
+            if (code < rfc2217::kServerOffset || command >= m_answers.size()) {
+                return;
+            }
+            m_answers[command] = value.substr(1);
+            if (command == rfc2217::kPurgeData) {
+                // What follows the purge's answer, even in the same packet, is the instrument's.
+                m_dropping = false;
+            }
+            break;
+        }
+        Event("answer " + rfc2217::DescribeCommand(value));
+    }
+
+    void Event(const std::string &text) const {
+        if (m_sink) {
+            m_sink("Network: " + text + ".\r\n");
+        }
+    }
+
+    std::unique_ptr<TcpSocket> m_socket;
+    bool m_telnet;
+    DeviceEventSink m_sink;
+    TelnetDecoder m_decoder;
+    std::array<Option, 256> m_options{};
+    std::array<std::optional<std::string>, rfc2217::kPurgeData + 1> m_answers{};
+    bool m_comPortRefused = false;
+    bool m_heardAnything = false;
+    bool m_suspended = false;
+    bool m_lost = false;
+    // While set, data from the server is not the instrument's (before the purge's answer).
+    bool m_dropping;
+    std::string m_serverText; // the start of what was dropped, to explain a failed open
+    std::string m_received;   // data for the reader: [m_begin, end)
+    std::size_t m_begin = 0;
+    std::string m_output; // data not yet sent, already escaped
+};
+
+class NetworkBackend final : public SerialBackend {
+public:
+    std::unique_ptr<SerialDevice> Open(const std::string &devicePath, int baudRate,
+                                       OpenError &error) override {
+        std::string problem;
+        const std::optional<PortUrl> url = ParsePortUrl(devicePath, problem);
+        if (!url) {
+            error = {OpenErrorKind::BadPortName, 0, problem};
+            return nullptr;
+        }
+        std::unique_ptr<TcpSocket> socket =
+            TcpSocket::Connect(url->host, url->port, Clock::now() + kConnectWait, error);
+        if (!socket) {
+            return nullptr;
+        }
+        if (m_sink) {
+            m_sink("Network: connected to " + EscapeForTrace(url->host) + " port " +
+                   std::to_string(url->port) + ".\r\n");
+        }
+        const bool telnet = url->scheme == PortScheme::Rfc2217;
+        auto device = std::make_unique<NetworkDevice>(std::move(socket), telnet, m_sink);
+        if (telnet && !device->Negotiate(baudRate, error)) {
+            return nullptr;
+        }
+        return device;
+    }
+
+    void SetEventSink(const DeviceEventSink &sink) override { m_sink = sink; }
+
+private:
+    DeviceEventSink m_sink;
+};
+
+} // namespace
+
+std::unique_ptr<SerialBackend> MakeNetworkSerialBackend() {
+    return std::make_unique<NetworkBackend>();
+}
+
+} // namespace pelmora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelmora {
+
+// How a network port is spoken to.
+enum class PortScheme {
+    Rfc2217, // Telnet with COM port control: the rate and the line are set from here
+    Socket,  // a raw TCP stream at the rate set on the server
+};
+
+// A network port: "rfc2217://HOST:PORT" or "socket://HOST:PORT", HOST a name, an IPv4
+// address or an IPv6 address in brackets.
+struct PortUrl {
+    PortScheme scheme = PortScheme::Rfc2217;
+    std::string host; // without brackets
+    int port = 0;     // 1-65535
+};
+
+// True when the text names a scheme ("name://..."), known or not: such a text is never a
+// device path.
+bool HasUrlForm(std::string_view text);
+
+// The network port the text names; nullopt, with what is wrong in `problem`, when the scheme
+// is unknown or the host or port is malformed.
+std::optional<PortUrl> ParsePortUrl(std::string_view text, std::string &problem);
+
+} // namespace pelmora

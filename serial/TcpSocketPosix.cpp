@@ -1,0 +1,174 @@
+// TCP on POSIX sockets: a non-blocking connect bounded by poll(), and sends with MSG_NOSIGNAL.
+#include "serial/TcpSocket.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace pelmora {
+
+namespace {
+
+int MsLeft(TcpSocket::Deadline deadline) {
+    using namespace std::chrono;
+    const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left + 1, 0, 60'000));
+}
+
+// Waits for `events` on fd until the deadline; the events seen, or 0.
+int WaitFor(int fd, short events, TcpSocket::Deadline deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, MsLeft(deadline));
+        if (ready > 0) {
+            return p.revents;
+        }
+        if (ready == 0 || errno != EINTR) {
+            return 0;
+        }
+    }
+}
+
+bool MeansPeerGone(int err) {
+    return err == EPIPE || err == ECONNRESET || err == ENOTCONN || err == ETIMEDOUT ||
+           err == EHOSTUNREACH || err == ENETUNREACH || err == ECONNABORTED;
+}
+
+// Connects one address; the socket, or -1 with errno set.
+int ConnectOne(const addrinfo &address, TcpSocket::Deadline deadline) {
+    const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                            address.ai_protocol);
+    if (fd < 0) {
+        return -1;
+    }
+    int result = ::connect(fd, address.ai_addr, address.ai_addrlen);
+    if (result < 0 && errno == EINPROGRESS) {
+        if ((WaitFor(fd, POLLOUT, deadline) & (POLLOUT | POLLERR | POLLHUP)) == 0) {
+            ::close(fd);
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        int err = 0;
+        socklen_t length = sizeof err;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &length);
+        if (err != 0) {
+            ::close(fd);
+            errno = err;
+            return -1;
+        }
+        result = 0;
+    }
+    if (result < 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return fd;
+}
+
+} // namespace
+
+std::unique_ptr<TcpSocket> TcpSocket::Connect(const std::string &host, int port, Deadline deadline,
+                                              OpenError &error) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    const int resolved = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    if (resolved != 0) {
+        error = {OpenErrorKind::NameNotResolved, resolved, ::gai_strerror(resolved)};
+        return nullptr;
+    }
+    int lastError = ETIMEDOUT;
+    int fd = -1;
+    for (const addrinfo *a = found; a != nullptr && fd < 0; a = a->ai_next) {
+        fd = ConnectOne(*a, deadline);
+        if (fd < 0) {
+            lastError = errno;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+    }
+    ::freeaddrinfo(found);
+    if (fd >= 0) {
+        return std::unique_ptr<TcpSocket>(new TcpSocket(static_cast<std::uintptr_t>(fd)));
+    }
+    const OpenErrorKind kind = lastError == ECONNREFUSED ? OpenErrorKind::ConnectionRefused
+                               : lastError == ETIMEDOUT  ? OpenErrorKind::NoAnswer
+                                                         : OpenErrorKind::Other;
+    error = {kind, lastError,
+             lastError == ETIMEDOUT ? "no connection within the time allowed"
+                                    : std::string("connect: ") + std::strerror(lastError)};
+    return nullptr;
+}
+
+TcpSocket::~TcpSocket() {
+    ::close(static_cast<int>(m_handle));
+}
+
+IoStatus TcpSocket::Send(std::string_view bytes, Deadline deadline) {
+    const int fd = static_cast<int>(m_handle);
+    while (!bytes.empty()) {
+        const ssize_t put = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (put > 0) {
+            bytes.remove_prefix(static_cast<size_t>(put));
+            continue;
+        }
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const int revents = WaitFor(fd, POLLOUT, deadline);
+            if ((revents & (POLLERR | POLLHUP)) != 0) {
+                return IoStatus::Lost;
+            }
+            if ((revents & POLLOUT) == 0) {
+                return IoStatus::Failed;
+            }
+            continue;
+        }
+        return MeansPeerGone(errno) ? IoStatus::Lost : IoStatus::Failed;
+    }
+    return IoStatus::Done;
+}
+
+ReadResult TcpSocket::Receive(char *buffer, int maxCount) {
+    if (maxCount <= 0) {
+        return {IoStatus::Done, 0};
+    }
+    for (;;) {
+        const ssize_t got =
+            ::recv(static_cast<int>(m_handle), buffer, static_cast<size_t>(maxCount), MSG_DONTWAIT);
+        if (got > 0) {
+            return {IoStatus::Done, static_cast<int>(got)};
+        }
+        if (got == 0) {
+            return {IoStatus::Lost, 0};
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return {IoStatus::Done, 0};
+        }
+        return {MeansPeerGone(errno) ? IoStatus::Lost : IoStatus::Failed, 0};
+    }
+}
+
+void TcpSocket::WaitReadable(Deadline deadline) {
+    WaitFor(static_cast<int>(m_handle), POLLIN, deadline);
+}
+
+} // namespace pelmora
