@@ -51,8 +51,9 @@ bool ServeOpen(ServerPeer &peer, const ServerWays &ways, const std::string &rate
         !peer.Expect(Sb("\x05\x08"s)) || !peer.Expect(Sb("\x05\x0b"s))) {
         return false;
     }
-    std::string answers = ways.beforeAnswers + Sb("\x66\x08"s) + kNotifyModemState +
-                          Sb("\x67\x01"s) + Sb("\x68\x01"s) + Sb("\x65"s + ways.rateAnswer);
+    std::string answers = ways.beforeAnswers + Sb("\x64ser2net \x1b[2J"s) + Sb("\x66\x08"s) +
+                          kNotifyModemState + Sb("\x67\x01"s) + Sb("\x68\x01"s) +
+                          Sb("\x65"s + ways.rateAnswer);
     if (ways.answerModemLines) {
         answers += Sb("\x69\x01"s) + Sb("\x69\x08"s) + Sb("\x69\x0b"s);
     }
@@ -254,6 +255,45 @@ TEST(NetworkPortTest, RawPortsPassBytesAsTheyAre) {
     port.SendByte(0xff);
     // No Telnet here: the server's bytes are the instrument's, whatever they are.
     EXPECT_EQ(port.ReadLine(2000), "\xff\xfd,banner"s);
+}
+
+TEST(NetworkPortTest, TraceShowsTheNetworkEvents) {
+    ScriptedServer server([](ServerPeer &peer) {
+        ServerWays ways;
+        ways.answerModemLines = false;
+        ASSERT_TRUE(ServeOpen(peer, ways));
+        peer.ExpectEnd();
+    });
+    std::string trace;
+    {
+        CComPort port;
+        port.m_bTrace = true;
+        port.SetTraceSink([&trace](std::string_view text) { trace += text; });
+        ASSERT_TRUE(port.Open(server.Url("rfc2217").c_str(), 38400));
+    }
+    const std::string url = server.Url("rfc2217");
+    EXPECT_EQ(trace, "Network: connected to 127.0.0.1 port " + std::to_string(server.Port()) +
+                         ".\r\n"
+                         "Network: options agreed: BINARY, SGA, COM-PORT-OPTION.\r\n"
+                         "Network: sent SIGNATURE \"\".\r\n"
+                         "Network: sent SET-BAUDRATE 38400.\r\n"
+                         "Network: sent SET-DATASIZE 8.\r\n"
+                         "Network: sent SET-PARITY 1.\r\n"
+                         "Network: sent SET-STOPSIZE 1.\r\n"
+                         "Network: sent SET-CONTROL 1.\r\n"
+                         "Network: sent SET-CONTROL 8.\r\n"
+                         "Network: sent SET-CONTROL 11.\r\n"
+                         "Network: server signature \"ser2net \\x1b[2J\".\r\n"
+                         "Network: answer SET-DATASIZE 8.\r\n"
+                         "Network: answer SET-PARITY 1.\r\n"
+                         "Network: answer SET-STOPSIZE 1.\r\n"
+                         "Network: answer SET-BAUDRATE 38400.\r\n"
+                         "Network: sent PURGE-DATA 3.\r\n"
+                         "Network: answer PURGE-DATA 3.\r\n" +
+                         url +
+                         " opened.\r\n"
+                         "Network: connection closed.\r\n"
+                         "COM port closed.\r\n");
 }
 
 } // namespace
