@@ -79,16 +79,22 @@ std::string DescribeHeard(const ConnectionAttempt &attempt) {
     return at + "\"" + Shown(attempt.reply) + "\", not a Tamrik or Orvandell instrument.";
 }
 
-void PrintHeard(const ConnectResult &result) {
+void PrintHeard(const ConnectResult &result, const std::string &address) {
     for (const ConnectionAttempt &attempt : result.attempts) {
         std::cerr << DescribeHeard(attempt) << '\n';
+    }
+    // A raw TCP port's rate is fixed on the server: the search at two rates cannot change it.
+    if (address.starts_with("socket://")) {
+        std::cerr << "The rate of a raw TCP port (socket://) is set on the device server, not "
+                     "here: set it to the instrument's rate, or serve the port with RFC 2217 "
+                     "(rfc2217://).\n";
     }
 }
 
 void ReportNotConnected(const CComPort &port, const ConnectResult &result) {
     if (result.status == ConnectStatus::NotFound) {
         std::cerr << reset_messages::kNotFound << '\n';
-        PrintHeard(result);
+        PrintHeard(result, port.LastDevicePath());
     } else if (result.status != ConnectStatus::Connected) {
         std::cerr << DescribeOpenError(port.LastOpenError(), port.LastDevicePath()) << '\n';
     }

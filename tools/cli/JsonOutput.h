@@ -20,7 +20,7 @@ Json PortJson(int portNumber); // with the ports of this machine
 // "rate" and "identity": where the instrument was found and what it answered, or when it was
 // not found, the last identity line heard (null when none was); "heard": what each rate gave
 // back, its bytes escaped as in the trace, since they need not be text; and "error", why the
-// port could not be opened, when it could not.
+// port could not be opened, when it could not, with "error_kind" naming the reason.
 void AddConnection(Json &object, const CComPort &port, const ConnectResult &result);
 // The same, with the port's last open error and device path given apart from its port object.
 void AddConnection(Json &object, const OpenError &openError, const std::string &devicePath,

@@ -99,7 +99,7 @@ int RunResetCommand(const Arguments &args) {
         return ReportUnansweredQuestion(user);
     }
     if (outcome == ResetOutcome::InstrumentNotFound) {
-        PrintHeard(connection);
+        PrintHeard(connection, port.LastDevicePath());
     } else if (outcome == ResetOutcome::OpenFailed || outcome == ResetOutcome::ReopenFailed) {
         std::cerr << DescribeOpenError(port.LastOpenError(), port.LastDevicePath()) << '\n';
     }
