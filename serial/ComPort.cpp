@@ -46,11 +46,15 @@ bool CComPort::OpenPort(int portNumber, int baudRate) {
         m_lastOpenError = {OpenErrorKind::NotFound, 0, "no device stands for this port number"};
         return false;
     }
-    return Open(m_lastDevicePath.c_str(), baudRate);
+    if (!Open(m_lastDevicePath.c_str(), baudRate)) {
+        return false;
+    }
+    m_openPortNumber = portNumber;
+    return true;
 }
 
 bool CComPort::ReopenPort(int portNumber, int baudRate) {
-    if (IsOpen() && DevicePathOfPort(portNumber) == m_lastDevicePath) {
+    if (IsOpen() && portNumber == m_openPortNumber) {
         OpenError error;
         switch (m_hPort->ChangeRate(baudRate, error)) {
         case RateChange::Done:
@@ -98,6 +102,7 @@ bool CComPort::Close() {
     }
     m_hPort.reset();
     m_bOpen = false;
+    m_openPortNumber = 0;
     if (m_bTrace) {
         Trace("COM port closed.\r\n");
     }

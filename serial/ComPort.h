@@ -68,6 +68,7 @@ private:
     bool m_bOpen = false;
     OpenError m_lastOpenError;
     std::string m_lastDevicePath;
+    int m_openPortNumber = 0; // the number OpenPort opened, while it is open
 };
 
 } // namespace pelmora
