@@ -52,8 +52,8 @@ std::string DescribeOpenError(const OpenError &error, const std::string &deviceP
         return path + " is not an RFC 2217 port (" + error.detail +
                "). Use socket:// for a raw TCP port, or serve the port with RFC 2217.";
     case OpenErrorKind::InUseAtServer:
-        return path + " is in use by another client of the device server (" +
-               EscapeForTrace(error.detail) + "). Close that client and try again.";
+        return path + " is in use by another client of the device server (" + error.detail +
+               "). Close that client and try again.";
     case OpenErrorKind::SettingsRefused:
         return "The device server of " + path + " refused the line settings (" + error.detail +
                ").";
