@@ -91,7 +91,9 @@ bool CComPort::Open(const char *devicePath, int baudRate) {
     m_lastOpenError = {};
     Purge();
     if (m_bTrace) {
-        Trace(EscapeForTrace(devicePath) + " opened.\r\n");
+        // Each connection attempt opens the port anew: the rate tells them apart.
+        Trace(EscapeForTrace(devicePath) + " opened at " + std::to_string(baudRate) +
+              " baud.\r\n");
     }
     return true;
 }

@@ -22,6 +22,12 @@ std::string DescribeOpenError(const OpenError &error, const std::string &deviceP
                                       ? "the group that owns the device"
                                       : "the group '" + EscapeOutsideTextForPeople(error.group) +
                                             "' that owns the device";
+        if (error.onlyOwner) {
+            return "Permission to use " + device +
+                   " was denied: only its owner may open it, as no group of users is let in. A "
+                   "udev rule (for example GROUP=\"dialout\", MODE=\"0660\") or the "
+                   "distribution's serial group gives access; then log in again.";
+        }
         return "Permission to use " + device + " was denied. Join " + group +
                ", log in again, and try again.";
     }

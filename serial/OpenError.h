@@ -33,12 +33,13 @@ struct OpenError {
         : kind(errorKind), code(errorCode), detail(std::move(errorDetail)) {}
 
     OpenErrorKind kind = OpenErrorKind::None;
-    int code = 0;       // the OS error number
-    std::string detail; // the OS text for that number, or what failed; for NotASerialPort,
-                        // what the device is instead; for a lock file, which one
-    int holderPid = 0;  // the process that holds the port, when known
-    std::string device; // the device node that refused access, when known
-    std::string group;  // the group that owns that node, when known
+    int code = 0;           // the OS error number
+    std::string detail;     // the OS text for that number, or what failed; for NotASerialPort,
+                            // what the device is instead; for a lock file, which one
+    int holderPid = 0;      // the process that holds the port, when known
+    std::string device;     // the device node that refused access, when known
+    std::string group;      // the group that owns that node, when known
+    bool onlyOwner = false; // that group may not open the node (no rw for it, or it is root)
 };
 
 // One sentence for a person: what went wrong and what to do about it. Paths are shown

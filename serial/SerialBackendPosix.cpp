@@ -227,6 +227,10 @@ void NameRefusingDevice(const std::string &devicePath, OpenError &error) {
     if (::stat(devicePath.c_str(), &info) != 0) {
         return;
     }
+    // Joining the group helps only where the group may read and write, and no one should
+    // join root for a port.
+    error.onlyOwner =
+        (info.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) || info.st_gid == 0;
     group entry{};
     group *found = nullptr;
     std::array<char, 4096> names{};

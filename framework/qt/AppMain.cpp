@@ -20,9 +20,22 @@ namespace {
 int AfxWinMain(int argc, char *argv[]) {
     const std::string programName =
         argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "pelmora";
-    // The one argument that means something: what a user of a packaged program expects.
+    // The arguments that mean something: what a user of a packaged program expects.
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::printf("%s %s\n", programName.c_str(), kVersion);
+        return 0;
+    }
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::printf(
+            "Usage: %s [--version | --help]\n\n"
+            "Opens the Instrument Reset window: pick the serial port of a Tamrik or\n"
+            "Orvandell laser-diode driver or TEC controller and click Reset to return it\n"
+            "to its factory defaults. The port list follows devices as they come and go.\n\n"
+            "Without a window (terminals, scripts): pelmora-cli; see 'pelmora-cli --help'\n"
+            "and 'man pelmora-cli'.\n\n"
+            "  --version  print the program's name and version\n"
+            "  --help     print this help\n",
+            programName.c_str());
         return 0;
     }
     if (!DisplayIsNamed(programName)) {

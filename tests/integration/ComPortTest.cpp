@@ -251,7 +251,7 @@ TEST_F(ComPortOnPty, OpenCloseStateAndTrace) {
     EXPECT_EQ(m_trace.size(), 1u);
 
     ASSERT_TRUE(m_port.Open(m_pty.SlavePath().c_str(), 9600));
-    EXPECT_EQ(m_trace.back(), m_pty.SlavePath() + " opened.\r\n");
+    EXPECT_EQ(m_trace.back(), m_pty.SlavePath() + " opened at 9600 baud.\r\n");
 }
 
 TEST_F(ComPortOnPty, OpeningPurgesOldInput) {

@@ -83,40 +83,63 @@ TEST_F(PortAccess, StaleOrEmptyLockFilesAreIgnored) {
 }
 
 // The user is shut out by the device's permissions: the message names the device behind the
-// link and the group that owns it. Run as an ordinary user (nobody, when the test is root).
-TEST_F(PortAccess, PermissionDeniedNamesTheDeviceAndItsGroup) {
+// link, and the group that owns it where joining that group lets one in; where it does not (a
+// mode of 0600, a device of group root), it says that only the owner may open it and how
+// access is given. Run as an ordinary user (nobody, when the test is root).
+TEST_F(PortAccess, PermissionDeniedGivesTheAdviceThatFitsTheDevice) {
     const std::string link = (m_dir / "COM3").string();
     fs::create_symlink(m_tty, link);
     ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(m_tty.c_str(), 0), 0);
-    struct stat info {};
-    ASSERT_EQ(::stat(m_tty.c_str(), &info), 0);
-    const group *owner = ::getgrgid(info.st_gid);
-    const std::string groupName = owner != nullptr ? owner->gr_name : std::to_string(info.st_gid);
-    const std::string expected = "Permission to use " + link + " (" + m_tty +
-                                 ") was denied. Join the group '" + groupName +
-                                 "' that owns the device, log in again, and try again.";
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            ::_exit(2);
-        }
-        CComPort port;
-        const bool denied = !port.Open(link.c_str(), 9600) &&
-                            port.LastOpenError().kind == OpenErrorKind::PermissionDenied;
-        const std::string message = DescribeOpenError(port.LastOpenError(), link);
-        if (!denied || message != expected) {
-            std::fprintf(stderr, "got: %s\n", message.c_str());
-            ::_exit(1);
-        }
-        ::_exit(0);
+    // A group of users that may hold the device: tty where there is one.
+    const group *tty = ::getgrnam("tty");
+    const gid_t users = tty != nullptr ? tty->gr_gid : 5;
+    const std::string groupName = tty != nullptr ? "tty" : "5";
+    const std::string denied = "Permission to use " + link + " (" + m_tty + ") was denied";
+    const std::string onlyOwner =
+        denied + ": only its owner may open it, as no group of users is let in. A udev rule "
+                 "(for example GROUP=\"dialout\", MODE=\"0660\") or the distribution's serial "
+                 "group gives access; then log in again.";
+    const struct {
+        mode_t mode;
+        gid_t group;
+        std::string expected;
+    } cases[] = {
+        {0660, users,
+         denied + ". Join the group '" + groupName +
+             "' that owns the device, log in again, and try again."},
+        {0600, users, onlyOwner},
+        {0, users, onlyOwner},
+        {0660, 0, onlyOwner},
+    };
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "changing the device's group needs root";
     }
-    int status = -1;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wanted: " << expected;
+    for (const auto &c : cases) {
+        ASSERT_EQ(::chown(m_tty.c_str(), static_cast<uid_t>(-1), c.group), 0);
+        ASSERT_EQ(::chmod(m_tty.c_str(), c.mode), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                ::_exit(2);
+            }
+            CComPort port;
+            const bool refused = !port.Open(link.c_str(), 9600) &&
+                                 port.LastOpenError().kind == OpenErrorKind::PermissionDenied;
+            const std::string message = DescribeOpenError(port.LastOpenError(), link);
+            if (!refused || message != c.expected) {
+                std::fprintf(stderr, "got: %s\n", message.c_str());
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "mode " << std::oct << c.mode << std::dec << ", group " << c.group
+            << "; wanted: " << c.expected;
+    }
 }
 
 TEST(OpenErrorText, SaysWhatWentWrongWithThePathEscaped) {
