@@ -291,7 +291,7 @@ TEST(NetworkPortTest, TraceShowsTheNetworkEvents) {
                          "Network: sent PURGE-DATA 3.\r\n"
                          "Network: answer PURGE-DATA 3.\r\n" +
                          url +
-                         " opened.\r\n"
+                         " opened at 38400 baud.\r\n"
                          "Network: connection closed.\r\n"
                          "COM port closed.\r\n");
 }
