@@ -112,7 +112,10 @@ std::string PortMap::Description(int n) const {
 
 std::optional<int> PortMap::NumberForAddress(const std::string &text) const {
     if (!LooksLikeUrl(text)) {
-        return m_names.NumberForPath(text);
+        // The path of an absent device whose number a ports file has given a URL must not
+        // open that URL.
+        const std::optional<int> n = m_names.NumberForPath(text);
+        return n && !Url(*n) ? n : std::nullopt;
     }
     const std::string wanted = UrlForComparison(text);
     for (int n = kFirstPortNumber; n <= kLastPortNumber; ++n) {

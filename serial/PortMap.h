@@ -52,7 +52,8 @@ public:
     // The local device's description, or the ports file's for a URL.
     std::string Description(int n) const;
     // The port number that a device path or a ports file's URL stands for, if any. A URL whose
-    // number a local device has stands for none.
+    // number a local device has stands for none; nor does the path of an absent device whose
+    // number a ports file's URL has.
     std::optional<int> NumberForAddress(const std::string &text) const;
 
     // Entries whose number a present local device has, in number order.

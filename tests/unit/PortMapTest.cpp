@@ -79,6 +79,9 @@ TEST_F(PortMapTest, LocalDevicesKeepTheirNumbersAndTheUsersFileWins) {
     EXPECT_EQ(map.NumberForAddress("socket://other:2"), std::nullopt);
     EXPECT_EQ(map.NumberForAddress("rfc2217://shadowed:1"), std::nullopt);
     EXPECT_EQ(map.NumberForAddress((m_root / "ports" / "COM7").string()), 7);
+    // An absent device's path stands for its number only while no URL has that number.
+    EXPECT_EQ(map.NumberForAddress((m_root / "ports" / "COM8").string()), 8);
+    EXPECT_EQ(map.NumberForAddress((m_root / "ports" / "COM9").string()), std::nullopt);
 }
 
 TEST_F(PortMapTest, FilesThatCannotBeReadSayWhyAndGiveNothing) {
