@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTest>
 
 namespace pelmora::test {
 
@@ -53,6 +54,11 @@ bool MessageBoxScript::Answer(QWidget &modal) {
     }
     shown.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
                      box->parentWidget(), AfxGetApp()->WaitCursorCount()});
+    if (index < m_steps.size() && m_steps[index].key != Qt::Key_unknown) {
+        QWidget *focus = box->focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : box, m_steps[index].key);
+        return true;
+    }
     QAbstractButton *button =
         index < m_steps.size() ? box->button(m_steps[index].button) : box->escapeButton();
     if (button == nullptr) {

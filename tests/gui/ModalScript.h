@@ -36,13 +36,15 @@ struct ShownBox {
 };
 
 // Answers the application's message boxes in turn from a list of buttons, and records each
-// box. A step may wait for a condition before it answers. Boxes beyond the list get their
-// escape button.
+// box. A step may wait for a condition before it answers, and may answer with a key pressed
+// where a person's key would go (the box's focus) instead of a click. Boxes beyond the list get
+// their escape button.
 class MessageBoxScript {
 public:
     struct Step {
         QMessageBox::StandardButton button;
         std::function<bool()> readyWhen = {};
+        Qt::Key key = Qt::Key_unknown; // the key that chooses `button`, when answering by key
     };
 
     explicit MessageBoxScript(std::vector<Step> steps = {});

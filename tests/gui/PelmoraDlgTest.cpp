@@ -1,10 +1,12 @@
 // The main dialog as the user meets it: its start state and layout, the keyboard, the About
-// entry and box, and resets through the dialog against the simulated instrument, with the
-// message boxes answered by a script.
+// entry and box, and resets through the dialog against the simulated instrument (on its own
+// terminal, or behind ser2net as a ports file's network port), with the message boxes answered
+// by a script.
 #include "ui/PelmoraDlg.h"
 #include "app/PelmoraApp.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/QtWidgets.h"
+#include "tests/support/Ser2netProcess.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/UserTexts.h"
 
@@ -17,9 +19,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace pelmora {
@@ -30,6 +34,7 @@ using test::ControlOf;
 using test::MessageBoxScript;
 using test::ModalScript;
 using test::ScopedEnv;
+using test::Ser2netProcess;
 using test::SimProcess;
 using Button = QMessageBox::StandardButton;
 using Lines = std::vector<std::string>;
@@ -100,6 +105,8 @@ private slots:
     }
 
     void init() {
+        // No ports file of this machine's may add to the list; a test that wants one names it.
+        m_noPortsFile = std::make_unique<ScopedEnv>("PELMORA_PORTS_FILE", "/nonexistent/ports");
         m_app = std::make_unique<CPelmoraApp>();
         AfxWinInit(*m_app);
     }
@@ -109,6 +116,7 @@ private slots:
         QCOMPARE(m_app->WaitCursorCount(), 0);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         m_app.reset();
+        m_noPortsFile.reset();
     }
 
     void startState() {
@@ -457,6 +465,39 @@ private slots:
         QCOMPARE(sim.Transcript(), ResetPhaseAt38400(true));
     }
 
+    // A ports file's entry for the instrument behind Debian's ser2net is listed with its URL and
+    // description; chosen and reset with the keys a person presses, it carries the lines of the
+    // reset on the instrument's own port, at their rates.
+    void keyboardResetThroughAPortsFileEntry() {
+        SimProcess sim({}, 3);
+        const Ser2netProcess server(sim.SlavePath(), Ser2netProcess::Mode::Rfc2217);
+        QTemporaryDir folder; // no local device: the network port is alone in the list
+        QVERIFY(folder.isValid());
+        const ScopedEnv devices("PELMORA_DEVICE_DIR", folder.path().toStdString());
+        const std::string file = folder.filePath("ports").toStdString();
+        std::ofstream(file) << "COM9 " << server.Url() << " Bench 3 driver\n";
+        const ScopedEnv portsFile("PELMORA_PORTS_FILE", file);
+        Open();
+        QComboBox *list = PortList(*m_dlg);
+        QCOMPARE(list->count(), 2);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(list->currentText(), QString("COM9"));
+        QCOMPARE(list->toolTip(), QString::fromStdString(server.Url()) + " \u2014 Bench 3 driver");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ButtonOf(*m_dlg, IDC_RESET));
+        MessageBoxScript boxes({{Button::Yes, {}, Qt::Key_Y},
+                                {Button::No, {}, Qt::Key_N},
+                                {Button::Ok, {}, Qt::Key_Return}});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+        QCOMPARE(boxes.Texts(), QStringList({msg::kEraseSavedQuestion,
+                                             msg::kResetCalibrationQuestion, msg::kSuccess}));
+        QVERIFY(!m_dlg->m_comPort.IsOpen());
+        QVERIFY2(sim.Transcript() == ResetPhaseAt38400(true), server.Log().c_str());
+    }
+
 private:
     void Open() {
         m_dlg = std::make_unique<CPelmoraDlg>();
@@ -469,6 +510,7 @@ private:
 
     QDialog *Window() const { return test::WindowOf(*m_dlg); }
 
+    std::unique_ptr<ScopedEnv> m_noPortsFile;
     std::unique_ptr<CPelmoraApp> m_app;
     std::unique_ptr<CPelmoraDlg> m_dlg;
 };
