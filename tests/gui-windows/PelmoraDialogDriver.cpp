@@ -7,9 +7,13 @@
 // checks; the exit status is the number of failed checks (capped). With --layout it only checks
 // the size, takes the picture and closes the dialog (a run at another DPI). With --silent the
 // instrument never answers: the reset ends with the one box that says so. The reset's wall time
-// and pelmora.exe's CPU time during it are printed (for bench/run-wine-window-bench).
+// and pelmora.exe's CPU time during it are printed (for bench/run-wine-window-bench). With
+// --network the instrument is a ports file's network port (PELMORA_PORTS_FILE in the
+// environment names the file): the list must hold it alone, with its URL and description as
+// tooltip, and the same reset from the keyboard runs through it.
 //   pelmora-dialog-driver [--silent] PELMORA.EXE SIM_PORT NEW_PORT PICTURE.bmp
 //   pelmora-dialog-driver --layout PELMORA.EXE PICTURE.bmp
+//   pelmora-dialog-driver --network PELMORA.EXE PORT URL DESCRIPTION
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -383,9 +387,127 @@ std::chrono::milliseconds CpuOf(HANDLE process) {
     return std::chrono::milliseconds((ticks(kernel) + ticks(user)) / 10000);
 }
 
+// The items of the port list, each printed.
+std::vector<std::string> ListedPorts(HWND combo) {
+    std::vector<std::string> items;
+    const auto count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        std::array<wchar_t, 64> item{};
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(item.data()));
+        items.push_back(Utf8(item.data()));
+        std::printf("listed: %s\n", items.back().c_str());
+    }
+    return items;
+}
+
+// Starts the program with this environment (PELMORA_PORTS_FILE included).
+bool Start(const char *exe, PROCESS_INFORMATION &process) {
+    std::string commandLine = std::string("\"") + exe + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(exe, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        std::fprintf(stderr, "cannot start %s: error %lu\n", exe, GetLastError());
+        return false;
+    }
+    return true;
+}
+
+// The reset on the selected port, as a person makes it: Tab to Reset, Enter, Y to the first
+// question, N to the second, Enter on the last box. Until the first question the procedure
+// talks to the slow instrument: the window must answer the system meanwhile, and neither the
+// close command nor Escape may end it.
+void ResetFromTheKeyboard(HWND dialog, const PROCESS_INFORMATION &process, bool silent) {
+    const DWORD pid = process.dwProcessId;
+    Press(dialog, VK_TAB);
+    Press(dialog, VK_TAB);
+    Check(FocusOf(dialog) == GetDlgItem(dialog, IDC_RESET), "two Tabs reach Reset");
+    const auto resetStarted = Clock::now();
+    const auto cpuBefore = CpuOf(process.hProcess);
+    Press(dialog, VK_RETURN);
+    PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    PostMessageA(dialog, WM_CLOSE, 0, 0);
+    PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+    const bool disabled = !IsWindowEnabled(dialog);
+    const Pings pings = PingUntil(dialog, [&] { return FindDialog(pid, "pelmora") != nullptr; });
+    std::printf("during the reset the window answered %d of %d messages (%s), the slowest in "
+                "%lld ms\n",
+                pings.sent - pings.unanswered - (pings.lastUnansweredAsTheBoxOpened ? 1 : 0),
+                pings.sent,
+                pings.lastUnansweredAsTheBoxOpened ? "the last as the first box opened" : "all",
+                pings.longestMs);
+    Check(pings.sent >= 3 && pings.unanswered == 0,
+          "the window answers within 100 ms while the reset runs");
+    Check(disabled, "the dialog is disabled while the reset runs");
+    if (silent) {
+        Check(AnswerBox(pid, dialog, VK_RETURN) == msg::kNotFound,
+              "the box says that no instrument answered");
+    } else {
+        Check(AnswerBox(pid, dialog, 'Y') == msg::kEraseSavedQuestion,
+              "Y answers the first question");
+        Check(AnswerBox(pid, dialog, 'N') == msg::kResetCalibrationQuestion,
+              "N answers the second question");
+        Check(AnswerBox(pid, dialog, VK_RETURN) == msg::kSuccess, "the last box says it is done");
+    }
+    std::printf("the reset took %lld ms, and %lld ms of pelmora.exe's CPU\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           Clock::now() - resetStarted)
+                                           .count()),
+                static_cast<long long>((CpuOf(process.hProcess) - cpuBefore).count()));
+}
+
+// Escape ends the program, with exit code 0.
+void EndWithEscape(HWND dialog, PROCESS_INFORMATION &process) {
+    Press(dialog, VK_ESCAPE);
+    const bool ended = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    Check(ended && exitCode == 0, "Escape ends the program with exit code 0");
+    if (!ended) {
+        TerminateProcess(process.hProcess, 1);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+// The instrument behind a server, as the ports file's PORT: listed alone with the entry's URL
+// and description, then reset from the keyboard.
+int DriveNetworkPort(const char *exe, const std::string &port, const std::string &url,
+                     const std::string &description) {
+    KeepOnlyPort({});
+    PROCESS_INFORMATION process{};
+    if (!Start(exe, process)) {
+        return 2;
+    }
+    HWND dialog = WaitForDialog(process.dwProcessId, msg::kMainCaption);
+    Check(dialog != nullptr, "the dialog \"Instrument Reset\" is shown");
+    HWND combo = GetDlgItem(dialog, IDC_PORT_COMBO);
+    const bool listed = ListedPorts(combo) == std::vector<std::string>{"<Auto>", port};
+    Check(listed, "the list holds \"<Auto>\" and the ports file's " + port + " only");
+    if (listed) {
+        Press(combo, VK_DOWN);
+        Check(TextOf(combo) == port, "Down selects " + port);
+    }
+    if (!listed || TextOf(combo) != port) {
+        // Nothing is sent anywhere but to the ports file's port.
+        TerminateProcess(process.hProcess, 1);
+        return 1;
+    }
+    const std::string tip = ToolTipOf(dialog, combo);
+    std::printf("tooltip: %s\n", tip.c_str());
+    Check(tip == url + " \u2014 " + description, "the tooltip shows the URL and the description");
+    ResetFromTheKeyboard(dialog, process, false);
+    EndWithEscape(dialog, process);
+    return g_failures > 100 ? 100 : g_failures;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+    if (argc == 6 && std::string(argv[1]) == "--network") {
+        return DriveNetworkPort(argv[2], std::string("COM") + argv[3], argv[4], argv[5]);
+    }
     const bool silent = argc == 6 && std::string(argv[1]) == "--silent";
     if (silent) {
         --argc;
@@ -412,13 +534,8 @@ int main(int argc, char *argv[]) {
                                L"P\u00e9riph\u00e9rique s\u00e9rie USB (" +
                                    std::wstring(simPort.begin(), simPort.end()) + L")");
     }
-    std::string commandLine = std::string("\"") + exe + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(exe, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        std::fprintf(stderr, "cannot start %s: error %lu\n", exe, GetLastError());
+    if (!Start(exe, process)) {
         RemoveDevice(device);
         return 2;
     }
@@ -455,14 +572,7 @@ int main(int argc, char *argv[]) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     Check(SaveWindowPicture(dialog, picture), "a picture of the dialog is saved");
     if (layoutOnly) {
-        Press(dialog, VK_ESCAPE);
-        const bool ended = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
-        Check(ended, "Escape ends the program");
-        if (!ended) {
-            TerminateProcess(process.hProcess, 1);
-        }
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        EndWithEscape(dialog, process);
         return g_failures;
     }
     Check((GetWindowLongA(dialog, GWL_STYLE) & WS_MAXIMIZEBOX) == 0 &&
@@ -473,13 +583,7 @@ int main(int argc, char *argv[]) {
     Check(CentredOn(dialog, workArea), "the dialog is centred on the work area");
     Check(TextOf(combo) == "<Auto>", "\"<Auto>\" is selected at start");
     Check(FocusOf(dialog) == combo, "the port list has the focus");
-    const auto ports = SendMessageA(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < ports; ++i) {
-        std::array<wchar_t, 64> item{};
-        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
-                     reinterpret_cast<LPARAM>(item.data()));
-        std::printf("listed: %ls\n", item.data());
-    }
+    const auto ports = ListedPorts(combo).size();
     Check(ports == 2, "the list holds \"<Auto>\" and the simulated instrument's port only");
     if (ports != 2) {
         // Another port of this machine could be a real one: nothing is sent anywhere.
@@ -535,54 +639,8 @@ int main(int argc, char *argv[]) {
                      ")",
           "the tooltip shows the dash and the friendly name in Unicode");
     Check(WideTextOf(dialog) == "Instrument Reset", "the caption reads back in Unicode");
-    Press(dialog, VK_TAB);
-    Press(dialog, VK_TAB);
-    Check(FocusOf(dialog) == GetDlgItem(dialog, IDC_RESET), "two Tabs reach Reset");
-    const auto resetStarted = Clock::now();
-    const auto cpuBefore = CpuOf(process.hProcess);
-    Press(dialog, VK_RETURN);
-    // Until the first question the procedure talks to the slow instrument: the window answers
-    // the system meanwhile, and neither the close command nor Escape ends it.
-    PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-    PostMessageA(dialog, WM_CLOSE, 0, 0);
-    PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
-    const bool disabled = !IsWindowEnabled(dialog);
-    const Pings pings = PingUntil(dialog, [&] { return FindDialog(pid, "pelmora") != nullptr; });
-    std::printf("during the reset the window answered %d of %d messages (%s), the slowest in "
-                "%lld ms\n",
-                pings.sent - pings.unanswered - (pings.lastUnansweredAsTheBoxOpened ? 1 : 0),
-                pings.sent,
-                pings.lastUnansweredAsTheBoxOpened ? "the last as the first box opened" : "all",
-                pings.longestMs);
-    Check(pings.sent >= 3 && pings.unanswered == 0,
-          "the window answers within 100 ms while the reset runs");
-    Check(disabled, "the dialog is disabled while the reset runs");
-    if (silent) {
-        Check(AnswerBox(pid, dialog, VK_RETURN) == msg::kNotFound,
-              "the box says that no instrument answered");
-    } else {
-        Check(AnswerBox(pid, dialog, 'Y') == msg::kEraseSavedQuestion,
-              "Y answers the first question");
-        Check(AnswerBox(pid, dialog, 'N') == msg::kResetCalibrationQuestion,
-              "N answers the second question");
-        Check(AnswerBox(pid, dialog, VK_RETURN) == msg::kSuccess, "the last box says it is done");
-    }
-    std::printf("the reset took %lld ms, and %lld ms of pelmora.exe's CPU\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           Clock::now() - resetStarted)
-                                           .count()),
-                static_cast<long long>((CpuOf(process.hProcess) - cpuBefore).count()));
-    Press(dialog, VK_ESCAPE);
-
-    const bool ended = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    Check(ended && exitCode == 0, "Escape ends the program with exit code 0");
-    if (!ended) {
-        TerminateProcess(process.hProcess, 1);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    ResetFromTheKeyboard(dialog, process, silent);
+    EndWithEscape(dialog, process);
     RemoveDevice(device);
     return g_failures > 100 ? 100 : g_failures;
 }
