@@ -104,7 +104,7 @@ public:
                              rfc2217::CommandValue(rfc2217::kSetControl, rfc2217::kDtrOn),
                              rfc2217::CommandValue(rfc2217::kSetControl, rfc2217::kRtsOn)},
                             error) &&
-               AwaitRate(baudRate, error) && PurgeServer(error);
+               AwaitRate(baudRate, error) && PurgeServer(rfc2217::kPurgeBothBuffers, error);
     }
 
     RateChange ChangeRate(int baudRate, OpenError &error) override {
@@ -114,9 +114,12 @@ public:
             return RateChange::Done;
         }
         m_dropping = true;
+        // Only what the instrument sent is purged: the lines sent before the change may still
+        // be on their way to it, as they are on a local port.
         return SendCommands({rfc2217::SetBaudRateValue(static_cast<std::uint32_t>(baudRate))},
                             error) &&
-                       AwaitRate(baudRate, error) && PurgeServer(error)
+                       AwaitRate(baudRate, error) &&
+                       PurgeServer(rfc2217::kPurgeReceiveBuffer, error)
                    ? RateChange::Done
                    : RateChange::Failed;
     }
@@ -258,11 +261,10 @@ private:
         return true;
     }
 
-    // Purges both of the server's buffers and drops every byte that came before its answer.
-    bool PurgeServer(OpenError &error) {
+    // Purges the server's `buffers` and drops every byte that came before its answer.
+    bool PurgeServer(std::uint8_t buffers, OpenError &error) {
         m_dropping = true;
-        if (!SendCommands({rfc2217::CommandValue(rfc2217::kPurgeData, rfc2217::kPurgeBothBuffers)},
-                          error)) {
+        if (!SendCommands({rfc2217::CommandValue(rfc2217::kPurgeData, buffers)}, error)) {
             return false;
         }
         if (!AwaitAnswer(rfc2217::kPurgeData, kPurgeAnswerWait)) {

@@ -34,6 +34,9 @@ inline constexpr std::uint8_t kStopBits1 = 1;
 inline constexpr std::uint8_t kNoFlowControl = 1;
 inline constexpr std::uint8_t kDtrOn = 8;
 inline constexpr std::uint8_t kRtsOn = 11;
+// PURGE-DATA's values: the server's buffer of what the device sent, or that and the buffer of
+// what goes to the device.
+inline constexpr std::uint8_t kPurgeReceiveBuffer = 1;
 inline constexpr std::uint8_t kPurgeBothBuffers = 3;
 
 // A command's subnegotiation value: the code, then `value`.

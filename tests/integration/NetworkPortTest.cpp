@@ -223,8 +223,9 @@ TEST(NetworkPortTest, ChangesTheRateOnTheOpenConnection) {
         ASSERT_TRUE(ServeOpen(peer, ways));
         ASSERT_TRUE(peer.Expect(Sb("\x01"s + kRate9600)));
         peer.Send("late at 38400\r\n" + Sb("\x65"s + kRate9600));
-        ASSERT_TRUE(peer.Expect(Sb("\x0c\x03"s)));
-        peer.Send("dropped\r\n" + kPurgeAnswer + "at 9600\r\n");
+        // Only the server's buffer of what the instrument sent: the lines sent at 38400 go on.
+        ASSERT_TRUE(peer.Expect(Sb("\x0c\x01"s)));
+        peer.Send("dropped\r\n" + Sb("\x70\x01"s) + "at 9600\r\n");
         peer.ExpectEnd();
     });
     auto backend = MakeNetworkSerialBackend();
