@@ -52,7 +52,8 @@ bool Listening(int port) {
 
 } // namespace
 
-Ser2netProcess::Ser2netProcess(const std::string &device, Mode mode, int rate)
+Ser2netProcess::Ser2netProcess(const std::string &device, Mode mode, int rate,
+                               std::optional<int> maxConnections)
     : m_mode(mode), m_dir(MakeTempDir()), m_port(FreeTcpPort()) {
     const std::string config = m_dir + "/ser2net.yaml";
     {
@@ -64,6 +65,9 @@ Ser2netProcess::Ser2netProcess(const std::string &device, Mode mode, int rate)
             << "    connector: serialdev," << device << "," << rate << "n81,local\n"
             << "    options:\n"
             << "      kickolduser: false\n";
+        if (maxConnections) {
+            out << "      max-connections: " << *maxConnections << "\n";
+        }
     }
     const std::string log = m_dir + "/ser2net.log";
     const std::string pidFile = m_dir + "/ser2net.pid";
@@ -76,7 +80,8 @@ Ser2netProcess::Ser2netProcess(const std::string &device, Mode mode, int rate)
                 static_cast<char *>(nullptr));
         _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // Generous: a busy machine may take long to start it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!Listening(m_port)) {
         int status = 0;
         if (m_pid < 0 || ::waitpid(m_pid, &status, WNOHANG) == m_pid ||

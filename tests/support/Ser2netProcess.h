@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -11,9 +12,11 @@ class Ser2netProcess {
 public:
     enum class Mode { Rfc2217, Raw };
 
-    // Serves `device` (opened at `rate`, 8N1, which a raw port keeps) once ser2net listens.
+    // Serves `device` (opened at `rate`, 8N1, which a raw port keeps) once ser2net listens;
+    // `maxConnections` clients at a time, by default ser2net's own default (one).
     // Throws std::runtime_error with ser2net's output when it does not start.
-    Ser2netProcess(const std::string &device, Mode mode, int rate = 38400);
+    Ser2netProcess(const std::string &device, Mode mode, int rate = 38400,
+                   std::optional<int> maxConnections = std::nullopt);
     ~Ser2netProcess();
     Ser2netProcess(const Ser2netProcess &) = delete;
     Ser2netProcess &operator=(const Ser2netProcess &) = delete;
