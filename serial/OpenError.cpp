@@ -7,12 +7,18 @@ namespace pelmora {
 std::string DescribeOpenError(const OpenError &error, const std::string &devicePath) {
     const std::string path = EscapeOutsideTextForPeople(devicePath);
     switch (error.kind) {
-    case OpenErrorKind::Busy:
-        return path + " is in use by another program" +
-               (error.holderPid > 0 ? " (process " + std::to_string(error.holderPid) + ", by " +
-                                          EscapeOutsideTextForPeople(error.detail) + ")"
-                                    : std::string()) +
+    case OpenErrorKind::Busy: {
+        std::string holder;
+        if (error.holderPid > 0) {
+            holder = " (process " + std::to_string(error.holderPid) +
+                     (error.lockFile.empty()
+                          ? std::string()
+                          : ", by its lock file " + EscapeOutsideTextForPeople(error.lockFile)) +
+                     ")";
+        }
+        return path + " is in use by another program" + holder +
                ". Close that program and try again.";
+    }
     case OpenErrorKind::PermissionDenied: {
         const std::string device =
             error.device.empty() || error.device == devicePath
@@ -39,12 +45,12 @@ std::string DescribeOpenError(const OpenError &error, const std::string &deviceP
         return path + " has no device behind it. Check that the serial adapter is plugged in, "
                       "or choose another port.";
     case OpenErrorKind::NotASerialPort:
-        return path + " is not a serial port (" + error.detail +
+        return path + " is not a serial port (" + error.whatItIs +
                "). Choose the port the instrument is connected to.";
     case OpenErrorKind::Other:
         return path + " could not be opened (" + error.detail + ").";
     case OpenErrorKind::BadPortName:
-        return path + " is not a port (" + error.detail + ").";
+        return error.detail + "."; // the reason names the port
     case OpenErrorKind::NameNotResolved:
         return "The host name of " + path + " could not be resolved (" + error.detail +
                "). Check the name and the network.";

@@ -17,7 +17,7 @@ enum class OpenErrorKind {
     NotASerialPort,
     Other,
     // Network ports
-    BadPortName,       // neither a device path nor a known URL form; detail says why
+    BadPortName,       // a malformed network port: detail is the sentence that says why
     NameNotResolved,   // the server's host name is unknown
     ConnectionRefused, // nothing listens at the server's port
     NoAnswer,          // the server did not connect, or did not negotiate, in time
@@ -34,9 +34,10 @@ struct OpenError {
 
     OpenErrorKind kind = OpenErrorKind::None;
     int code = 0;           // the OS error number
-    std::string detail;     // the OS text for that number, or what failed; for NotASerialPort,
-                            // what the device is instead; for a lock file, which one
-    int holderPid = 0;      // the process that holds the port, when known
+    std::string detail;     // the OS text for that number, or what failed
+    std::string whatItIs;   // NotASerialPort: what the device is instead
+    int holderPid = 0;      // Busy: the process that holds the port, when known
+    std::string lockFile;   // Busy: the lock file that names that process, when it is one
     std::string device;     // the device node that refused access, when known
     std::string group;      // the group that owns that node, when known
     bool onlyOwner = false; // that group may not open the node (no rw for it, or it is root)

@@ -82,6 +82,11 @@ std::string EscapeOutsideTextForPeople(std::string_view text) {
     return out;
 }
 
+std::string QuotedForPeople(std::string_view text, std::size_t maxBytes) {
+    return "'" + EscapeOutsideTextForPeople(text.substr(0, maxBytes)) +
+           (text.size() > maxBytes ? "...'" : "'");
+}
+
 void SetPeopleReadUtf8(bool utf8) {
     g_peopleReadUtf8 = utf8;
 }

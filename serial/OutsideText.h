@@ -14,6 +14,10 @@ namespace pelmora {
 // EscapeForTrace instead.
 std::string EscapeOutsideTextForPeople(std::string_view text);
 
+// Text from outside quoted in a sentence: in single quotes, escaped as above, and cut after
+// maxBytes with "..." so that a long text cannot bury the sentence.
+std::string QuotedForPeople(std::string_view text, std::size_t maxBytes = 60);
+
 // Whether people read this program's text as UTF-8 (its terminal's locale); true until told
 // otherwise. Otherwise every byte outside ASCII is escaped.
 void SetPeopleReadUtf8(bool utf8);

@@ -1,10 +1,14 @@
 // Port numbers above the platform's port names: local devices first, then the ports files.
 #include "serial/PortMap.h"
 
+#include "serial/PortUrl.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -14,13 +18,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The scheme and the host of a URL name no case; the rest is compared as written.
-std::string UrlForComparison(std::string_view url) {
-    const auto hostEnd = url.rfind(':');
-    std::string out(url);
-    std::transform(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(hostEnd), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
+// Network ports named by their URL alone during this run, by the number each was given.
+std::mutex g_runUrlsMutex;
+std::map<int, std::string> g_runUrls;
+
+std::optional<std::string> RunUrl(int n) {
+    const std::lock_guard lock(g_runUrlsMutex);
+    const auto found = g_runUrls.find(n);
+    return found == g_runUrls.end() ? std::nullopt : std::optional<std::string>(found->second);
+}
+
+// The URL's one spelling, or nothing when it is no network port.
+std::optional<std::string> Canonical(std::string_view url) {
+    std::string problem;
+    const std::optional<PortUrl> parsed = ParsePortUrl(url, problem);
+    return parsed ? std::optional<std::string>(CanonicalPortUrl(*parsed)) : std::nullopt;
 }
 
 } // namespace
@@ -86,10 +98,13 @@ const PortsFileEntry *PortMap::EntryOf(int n) const {
 }
 
 bool PortMap::IsPresent(int n) const {
-    return m_names.IsPresent(n) || EntryOf(n) != nullptr;
+    return m_names.IsPresent(n) || EntryOf(n) != nullptr || RunUrl(n);
 }
 
 std::optional<std::string> PortMap::Url(int n) const {
+    if (std::optional<std::string> url = RunUrl(n)) {
+        return url;
+    }
     const PortsFileEntry *entry = EntryOf(n);
     if (entry == nullptr || m_names.IsPresent(n)) {
         return std::nullopt;
@@ -103,6 +118,9 @@ std::string PortMap::Address(int n) const {
 }
 
 std::string PortMap::Description(int n) const {
+    if (RunUrl(n)) {
+        return {};
+    }
     const PortsFileEntry *entry = EntryOf(n);
     if (entry == nullptr || m_names.IsPresent(n)) {
         return m_names.Description(n);
@@ -111,17 +129,38 @@ std::string PortMap::Description(int n) const {
 }
 
 std::optional<int> PortMap::NumberForAddress(const std::string &text) const {
-    if (!LooksLikeUrl(text)) {
+    if (!HasUrlForm(text)) {
         // The path of an absent device whose number a ports file has given a URL must not
         // open that URL.
         const std::optional<int> n = m_names.NumberForPath(text);
         return n && !Url(*n) ? n : std::nullopt;
     }
-    const std::string wanted = UrlForComparison(text);
+    const std::optional<std::string> wanted = Canonical(text);
+    if (!wanted) {
+        return std::nullopt;
+    }
     for (int n = kFirstPortNumber; n <= kLastPortNumber; ++n) {
         const std::optional<std::string> url = Url(n);
-        if (url && UrlForComparison(*url) == wanted) {
+        if (url && Canonical(*url) == wanted) {
             return n;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> PortMap::NumberForUrlOfThisRun(const std::string &url) const {
+    if (const std::optional<int> known = NumberForAddress(url)) {
+        return known;
+    }
+    if (!Canonical(url)) {
+        return std::nullopt;
+    }
+    for (int n = kLastPortNumber; n >= kFirstPortNumber; --n) {
+        if (!IsPresent(n) && EntryOf(n) == nullptr) {
+            const std::lock_guard lock(g_runUrlsMutex);
+            if (g_runUrls.emplace(n, url).second) {
+                return n;
+            }
         }
     }
     return std::nullopt;

@@ -33,9 +33,9 @@ struct ShadowedEntry {
 };
 
 // What a port number stands for: a local device by the rules of PortNames, or else the URL that
-// a ports file gives it. Above the platform's port names, the same on every platform. The files
-// are read when the map is made; whether a local device is present is looked at afresh on every
-// question. Nothing is opened or connected to.
+// a ports file gives it, or a URL named during this run. Above the platform's port names, the same
+// on every platform. The files are read when the map is made; whether a local device is present is
+// looked at afresh on every question. Nothing is opened or connected to.
 class PortMap {
 public:
     PortMap(PortNames names, std::vector<PortsFileContents> files);
@@ -55,6 +55,12 @@ public:
     // number a local device has stands for none; nor does the path of an absent device whose
     // number a ports file's URL has.
     std::optional<int> NumberForAddress(const std::string &text) const;
+    // The port number of a network port named by its URL alone, as on a command line: the
+    // number a ports file gives it, else one given to it for the rest of this process (the
+    // highest that no local device and no ports file has), which it keeps even if a local
+    // device takes that number later, in every map. Nothing when the text is no valid URL or
+    // no number is free.
+    std::optional<int> NumberForUrlOfThisRun(const std::string &url) const;
 
     // Entries whose number a present local device has, in number order.
     std::vector<ShadowedEntry> Shadowed() const;

@@ -1,30 +1,36 @@
 #include "serial/PortUrl.h"
 
+#include "serial/OutsideText.h"
+
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace pelmora {
 
 namespace {
 
 constexpr std::string_view kSchemeEnd = "://";
+// A DNS name is at most this long.
+constexpr std::size_t kMaxHostName = 253;
 
-bool IsSchemeChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
+bool IsSchemeChar(unsigned char c) {
+    return std::isalnum(c) != 0 || c == '+' || c == '-' || c == '.';
 }
 
-bool IsHostChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == '_';
+bool IsHostNameChar(unsigned char c) {
+    return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_';
 }
 
-std::optional<int> ParseTcpPort(std::string_view digits) {
-    if (digits.empty() || digits.size() > 5 || digits.front() == '0' ||
-        !std::all_of(digits.begin(), digits.end(),
-                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
-        return std::nullopt;
-    }
-    const int port = std::stoi(std::string(digits));
-    return port <= 65535 ? std::optional<int>(port) : std::nullopt;
+bool IsBracketedAddressChar(unsigned char c) {
+    return std::isxdigit(c) != 0 || c == ':' || c == '.';
+}
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
 }
 
 } // namespace
@@ -37,62 +43,70 @@ bool HasUrlForm(std::string_view text) {
 }
 
 std::optional<PortUrl> ParsePortUrl(std::string_view text, std::string &problem) {
-    if (!HasUrlForm(text)) {
-        problem = "not a URL";
+    const auto refuse = [&](std::string_view why) {
+        problem = QuotedForPeople(text) + std::string(why);
         return std::nullopt;
-    }
-    const std::size_t schemeEnd = text.find(kSchemeEnd);
-    std::string scheme(text.substr(0, schemeEnd));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    };
     PortUrl url;
+    const std::size_t schemeEnd = text.find(kSchemeEnd);
+    const std::string scheme = HasUrlForm(text) ? Lower(text.substr(0, schemeEnd)) : "";
     if (scheme == "rfc2217") {
         url.scheme = PortScheme::Rfc2217;
     } else if (scheme == "socket") {
         url.scheme = PortScheme::Socket;
     } else {
-        problem = "unknown scheme '" + scheme + "' (use rfc2217:// or socket://)";
-        return std::nullopt;
+        return refuse(" is not a network port: use rfc2217://HOST:PORT or socket://HOST:PORT");
     }
     const std::string_view rest = text.substr(schemeEnd + kSchemeEnd.size());
     std::string_view host;
     std::string_view port;
-    if (!rest.empty() && rest.front() == '[') {
+    if (rest.starts_with('[')) {
+        // An IPv6 address: [2001:db8::7]:4001.
         const std::size_t close = rest.find(']');
-        if (close == std::string_view::npos || close + 1 >= rest.size() || rest[close + 1] != ':') {
-            problem = "an IPv6 address needs brackets and a port: [ADDRESS]:PORT";
-            return std::nullopt;
+        if (close == std::string_view::npos) {
+            return refuse(" has an unclosed '[' in its host");
         }
         host = rest.substr(1, close - 1);
-        port = rest.substr(close + 2);
-        if (host.empty() || !std::all_of(host.begin(), host.end(), [](char c) {
-                return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '.';
-            })) {
-            problem = "malformed IPv6 address";
-            return std::nullopt;
+        if (close + 1 < rest.size() && rest[close + 1] != ':') {
+            return refuse(": a ':' and the TCP port must follow the host");
+        }
+        port = close + 1 < rest.size() ? rest.substr(close + 2) : std::string_view();
+        if (host.empty() || !std::all_of(host.begin(), host.end(), IsBracketedAddressChar)) {
+            return refuse(" has no valid address between '[' and ']'");
         }
     } else {
         const std::size_t colon = rest.rfind(':');
-        if (colon == std::string_view::npos) {
-            problem = "no port: use HOST:PORT";
-            return std::nullopt;
-        }
         host = rest.substr(0, colon);
-        port = rest.substr(colon + 1);
-        if (host.empty() || host.size() > 253 ||
-            !std::all_of(host.begin(), host.end(), IsHostChar)) {
-            problem = "malformed host name";
-            return std::nullopt;
+        port = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (host.empty()) {
+            return refuse(" names no host");
+        }
+        if (host.size() > kMaxHostName || !std::all_of(host.begin(), host.end(), IsHostNameChar)) {
+            return refuse(" has a host that is neither a name nor an address");
         }
     }
-    const std::optional<int> number = ParseTcpPort(port);
-    if (!number) {
-        problem = "the TCP port must be a number from 1 to 65535";
-        return std::nullopt;
+    if (port.empty()) {
+        return refuse(" names no TCP port: add ':PORT'");
+    }
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+    if (end != port.data() + port.size() ||
+        (error != std::errc() && error != std::errc::result_out_of_range)) {
+        return refuse(": the TCP port must be a number, with nothing after it");
+    }
+    if (error == std::errc::result_out_of_range || value < 1 || value > 65535) {
+        return refuse(": the TCP port must be from 1 to 65535");
     }
     url.host = std::string(host);
-    url.port = *number;
+    url.port = static_cast<int>(value);
     return url;
+}
+
+std::string CanonicalPortUrl(const PortUrl &url) {
+    const std::string host =
+        url.host.find(':') == std::string::npos ? Lower(url.host) : "[" + Lower(url.host) + "]";
+    return std::string(url.scheme == PortScheme::Rfc2217 ? "rfc2217" : "socket") + "://" + host +
+           ":" + std::to_string(url.port);
 }
 
 } // namespace pelmora

@@ -24,8 +24,13 @@ struct PortUrl {
 // device path.
 bool HasUrlForm(std::string_view text);
 
-// The network port the text names; nullopt, with what is wrong in `problem`, when the scheme
-// is unknown or the host or port is malformed.
+// The network port the text names; nullopt, with a sentence for a person in `problem` (the
+// text quoted, then what is wrong with it), when the scheme is not rfc2217 or socket or the
+// host or TCP port is malformed. Scheme and host names take any case.
 std::optional<PortUrl> ParsePortUrl(std::string_view text, std::string &problem);
+
+// One spelling of a network port, so that two texts for the same port compare equal: scheme
+// and host in lower case, the TCP port without leading zeros.
+std::string CanonicalPortUrl(const PortUrl &url);
 
 } // namespace pelmora

@@ -36,11 +36,4 @@ inline constexpr std::size_t kMaxPortsFileBytes = std::size_t{256} * 1024;
 // and is skipped; the lines around it still count.
 ParsedPortsFile ParsePortsFile(std::string_view text);
 
-// What is wrong with a network port's URL, or nothing when it is rfc2217://HOST:PORT or
-// socket://HOST:PORT with a host name or address and a TCP port from 1 to 65535.
-std::optional<std::string> NetworkUrlProblem(std::string_view url);
-
-// True when text has the form of a URL (a scheme and "://"), whether or not it is a good one.
-bool LooksLikeUrl(std::string_view text);
-
 } // namespace pelmora

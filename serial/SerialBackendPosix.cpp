@@ -247,7 +247,8 @@ bool RefuseNonSerialPort(const std::optional<std::string> &reason, OpenError &er
     if (!reason) {
         return false;
     }
-    error = {OpenErrorKind::NotASerialPort, 0, *reason};
+    error = {OpenErrorKind::NotASerialPort, 0, {}};
+    error.whatItIs = *reason;
     return true;
 }
 
@@ -272,8 +273,9 @@ public:
         }
         // A program that marks the port only by a lock file holds it all the same.
         if (const auto holder = FindUucpLockHolder(devicePath, m_uucpLockDirs)) {
-            error = {OpenErrorKind::Busy, 0, "its lock file " + holder->lockFile};
+            error = {OpenErrorKind::Busy, 0, {}};
             error.holderPid = holder->pid;
+            error.lockFile = holder->lockFile;
             return nullptr;
         }
         const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

@@ -8,6 +8,7 @@
 // block, reads a block of 1 to 65536 bytes, and asks no question where none can be asked or where
 // --json is given; a refused one says why; the same arguments always give the same answer.
 #include "serial/PortMap.h"
+#include "serial/PortUrl.h"
 #include "tests/fuzz/Require.h"
 #include "tools/cli/MemRequest.h"
 #include "tools/cli/PortArgument.h"
@@ -79,7 +80,7 @@ void CheckPortArgument(const std::string &text) {
         Require(number == PortNumberOfName(text));
     } else {
         // A URL's scheme and host may be written in any case.
-        Require(!number || Ports().Address(*number) == text || LooksLikeUrl(text));
+        Require(!number || Ports().Address(*number) == text || HasUrlForm(text));
     }
     if (number) {
         Require(ParsePortArgument("COM" + std::to_string(*number), Ports()) == number);

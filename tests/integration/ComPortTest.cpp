@@ -337,7 +337,7 @@ TEST(ComPortOpen, TheProgramsOwnTerminalIsNoPort) {
         const bool refused =
             fd >= 0 && !port.Open(pty.SlavePath().c_str(), 9600) &&
             port.LastOpenError().kind == OpenErrorKind::NotASerialPort &&
-            port.LastOpenError().detail == "it is the terminal this program runs in";
+            port.LastOpenError().whatItIs == "it is the terminal this program runs in";
         ::_exit(refused ? 0 : 1);
     }
     int status = -1;

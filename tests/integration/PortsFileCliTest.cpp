@@ -1,6 +1,7 @@
 // pelmora-cli with a ports file: the network ports it lists, the lines it skips, the entries a
 // local device shadows, and which port a number opens.
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/SimProcess.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,23 @@ TEST_F(CliWithPortsFile, AShadowedNumberOpensTheLocalDeviceAndTheOthersTheirUrl)
     // The identity was asked once, by the reset of COM7 alone.
     const auto wire = m_sim.Transcript();
     EXPECT_EQ(std::count(wire.begin(), wire.end(), "38400\t*IDN?\\r\\n"), 1);
+}
+
+TEST_F(CliWithPortsFile, AUrlNoFileNamesIsAPortOfItsOwnAndAMalformedOneIsRefused) {
+    const std::string url = "socket://127.0.0.1:" + std::to_string(test::FreeTcpPort());
+    const auto refused = RunCli({"identify", url, "--json"});
+    EXPECT_EQ(refused.exitStatus, 1) << refused.err;
+    const json object = json::parse(refused.out);
+    EXPECT_EQ(object["port"], "COM255");
+    EXPECT_EQ(object["device"], url);
+    EXPECT_EQ(object["error_kind"], "connection-refused") << refused.out;
+
+    const auto malformed = RunCli({"reset", "RFC2217://127.0.0.1", "--erase-saved=no"});
+    EXPECT_EQ(malformed.exitStatus, 2);
+    EXPECT_NE(malformed.err.find("'RFC2217://127.0.0.1' names no TCP port: add ':PORT'"),
+              std::string::npos)
+        << malformed.err;
+    EXPECT_TRUE(m_sim.Transcript().empty());
 }
 
 TEST(CliPortsFile, AMissingFileIsNoPortsFileAndAFolderIsNamed) {

@@ -37,15 +37,17 @@ TEST(PortUrlTest, RefusesMalformedUrlsWithTheReason) {
         const char *problem;
     };
     for (const Case &c : std::vector<Case>{
-             {"telnet://h:23", "unknown scheme 'telnet' (use rfc2217:// or socket://)"},
-             {"rfc2217://h", "no port: use HOST:PORT"},
-             {"rfc2217://:7001", "malformed host name"},
-             {"rfc2217://h:0", "the TCP port must be a number from 1 to 65535"},
-             {"rfc2217://h:65536", "the TCP port must be a number from 1 to 65535"},
-             {"rfc2217://h:7001/x", "the TCP port must be a number from 1 to 65535"},
-             {"rfc2217://a b:1", "malformed host name"},
-             {"socket://::1:7001", "malformed host name"},
-             {"socket://[::1]", "an IPv6 address needs brackets and a port: [ADDRESS]:PORT"},
+             {"telnet://h:23",
+              "'telnet://h:23' is not a network port: use rfc2217://HOST:PORT or "
+              "socket://HOST:PORT"},
+             {"rfc2217://h", "'rfc2217://h' names no TCP port: add ':PORT'"},
+             {"rfc2217://:7001", "'rfc2217://:7001' names no host"},
+             {"rfc2217://h:0", "'rfc2217://h:0': the TCP port must be from 1 to 65535"},
+             {"rfc2217://h:7001/x",
+              "'rfc2217://h:7001/x': the TCP port must be a number, with nothing after it"},
+             {"rfc2217://a\x1b" "b:1",
+              "'rfc2217://a\\x1bb:1' has a host that is neither a name nor an address"},
+             {"socket://[::1", "'socket://[::1' has an unclosed '[' in its host"},
          }) {
         std::string problem;
         EXPECT_FALSE(ParsePortUrl(c.text, problem)) << c.text;
@@ -53,14 +55,26 @@ TEST(PortUrlTest, RefusesMalformedUrlsWithTheReason) {
     }
 }
 
+TEST(PortUrlTest, OneSpellingForEachPort) {
+    std::string problem;
+    for (const char *text : {"RFC2217://Lab-Box.Example:02217", "rfc2217://lab-box.example:2217"}) {
+        const std::optional<PortUrl> url = ParsePortUrl(text, problem);
+        ASSERT_TRUE(url) << problem;
+        EXPECT_EQ(CanonicalPortUrl(*url), "rfc2217://lab-box.example:2217") << text;
+    }
+    const std::optional<PortUrl> v6 = ParsePortUrl("socket://[FE80::1]:7", problem);
+    ASSERT_TRUE(v6) << problem;
+    EXPECT_EQ(CanonicalPortUrl(*v6), "socket://[fe80::1]:7");
+}
+
 TEST(PortUrlTest, TellsUrlsFromDevicePaths) {
-    EXPECT_TRUE(HasUrlForm("rfc2217://h:1"));
-    EXPECT_TRUE(HasUrlForm("nonsense://"));
-    EXPECT_FALSE(HasUrlForm("/dev/ttyUSB0"));
-    EXPECT_FALSE(HasUrlForm("\\\\.\\COM5"));
-    EXPECT_FALSE(HasUrlForm("COM5"));
-    EXPECT_FALSE(HasUrlForm("/tmp/a://b"));
-    EXPECT_FALSE(HasUrlForm("://h:1"));
+    for (const char *url : {"rfc2217://h:1", "socket://h:1", "nonsense://", "a+b.c-d://"}) {
+        EXPECT_TRUE(HasUrlForm(url)) << url;
+    }
+    for (const char *other : {"/dev/ttyUSB0", "\\\\.\\COM5", "COM5", "/tmp/a://b", "://h:1",
+                              "1x://h", "a b://h"}) {
+        EXPECT_FALSE(HasUrlForm(other)) << other;
+    }
 }
 
 // Records which paths it was asked to open, and opens none.
@@ -92,7 +106,8 @@ TEST(PortFormBackendTest, SendsEachFormToItsBackend) {
     EXPECT_EQ(network, (std::vector<std::string>{"rfc2217://h:1", "socket://h:2"}));
     // A malformed URL is refused by its form, not by a device check.
     EXPECT_EQ(error.kind, OpenErrorKind::BadPortName);
-    EXPECT_EQ(error.detail, "no port: use HOST:PORT");
+    EXPECT_EQ(DescribeOpenError(error, "rfc2217://h"),
+              "'rfc2217://h' names no TCP port: add ':PORT'.");
 }
 
 } // namespace

@@ -105,6 +105,29 @@ TEST_F(PortMapTest, FilesThatCannotBeReadSayWhyAndGiveNothing) {
               "longer than 256 KiB: the lines after that are left out");
 }
 
+// Last in this file: a URL given a number stays so for the rest of the process.
+TEST_F(PortMapTest, AUrlNamedAloneGetsTheHighestFreeNumberForTheRun) {
+    fs::create_symlink(m_terminal.SlavePath(), m_root / "ports" / "COM255");
+    const fs::path file = Write("file", "COM254 socket://listed:1 in the file\n");
+    const PortMap map = Map({ReadPortsFile(file)});
+
+    EXPECT_EQ(map.NumberForUrlOfThisRun("socket://LISTED:01"), 254);
+    EXPECT_EQ(map.NumberForUrlOfThisRun("rfc2217://lab-pc:4001"), 253);
+    EXPECT_EQ(map.NumberForUrlOfThisRun("RFC2217://Lab-PC:4001"), 253);
+    EXPECT_EQ(map.NumberForUrlOfThisRun("rfc2217://lab-pc:4002"), 252);
+    EXPECT_EQ(map.NumberForUrlOfThisRun("rfc2217://lab-pc"), std::nullopt);
+    EXPECT_EQ(map.NumberForUrlOfThisRun("telnet://lab-pc:23"), std::nullopt);
+
+    // Every map of the process opens the URL at that number, even once a device takes it.
+    fs::create_symlink(m_terminal.SlavePath(), m_root / "ports" / "COM253");
+    const PortMap later = Map({});
+    EXPECT_EQ(later.Address(253), "rfc2217://lab-pc:4001");
+    EXPECT_TRUE(later.IsPresent(252));
+    EXPECT_EQ(later.Description(252), "");
+    EXPECT_EQ(later.NumberForAddress("rfc2217://LAB-PC:4002"), 252);
+    EXPECT_TRUE(later.Shadowed().empty());
+}
+
 TEST(PortsFilePaths, TheVariableNamesOneFileElseTheUsersAndTheMachines) {
     const test::ScopedEnv home("HOME", "/home/someone");
     {

@@ -106,15 +106,5 @@ TEST(PortsFile, EmptyTextAndCommentsGiveNothing) {
     }
 }
 
-TEST(PortsFile, UrlsAreToldFromOtherPortArguments) {
-    for (const char *url : {"rfc2217://h:1", "socket://h:1", "telnet://x", "a+b.c-d://"}) {
-        EXPECT_TRUE(LooksLikeUrl(url)) << url;
-    }
-    for (const char *other :
-         {"/dev/ttyUSB0", "\\\\.\\COM5", "COM5", "://h:1", "1x://h", "a b://h", "/tmp/x://y"}) {
-        EXPECT_FALSE(LooksLikeUrl(other)) << other;
-    }
-}
-
 } // namespace
 } // namespace pelmora

@@ -28,8 +28,9 @@ read and discarded, then *IDN?; at 38400 baud, then at 9600) and prints the rate
 identity it answered with: "38400 baud: <identity>". Sends nothing that resets the instrument
 or writes to it.
 
-  PORT             COM<n> or <n> (1-255), or a device path such as /dev/ttyUSB0; or auto:
-                   the one instrument that a scan of every port finds (see 'scan --help')
+  PORT             COM<n> or <n> (1-255), a device path such as /dev/ttyUSB0,
+                   rfc2217://HOST:PORT or socket://HOST:PORT; or auto: the one instrument
+                   that a scan of every port finds (see 'scan --help')
   --allow-console  ask PORT even though it is the system console (refused otherwise)
   --json           print one JSON object instead (see 'pelmora-cli --help')
   --trace          show every line sent and received on standard error, with the time in ms

@@ -29,8 +29,9 @@ Reads or writes the instrument's memory by address. The instrument is found firs
 reset finds it: 38400 baud, then 9600, and it must identify itself as a Tamrik or Orvandell
 instrument. Values lie in its memory least significant byte first.
 
-  PORT               COM<n> or <n> (1-255), or a device path that stands for one; or auto:
-                     the one instrument that a scan of every port finds
+  PORT               COM<n> or <n> (1-255), a device path that stands for one,
+                     rfc2217://HOST:PORT or socket://HOST:PORT; or auto: the one instrument
+                     that a scan of every port finds
   --allow-console    use PORT even though it is the system console
   ADDRESS            the address of the first byte: an integer such as 100, -4 or 0x64
   --float[=V]        a 4-byte IEEE 754 single-precision number

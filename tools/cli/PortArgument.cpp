@@ -1,5 +1,7 @@
 #include "tools/cli/PortArgument.h"
 
+#include "serial/PortUrl.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -26,7 +28,10 @@ std::optional<int> ParsePortArgument(const std::string &text, const PortMap &por
     if (text == kAutoPortArgument) {
         return kAutoPort;
     }
-    // A device path on Linux (/dev/ttyUSB0) or Windows (\\.\COM5), or a URL.
+    if (HasUrlForm(text)) {
+        return ports.NumberForUrlOfThisRun(text);
+    }
+    // A device path on Linux (/dev/ttyUSB0) or Windows (\\.\COM5).
     if (text.find_first_of("/\\") != std::string::npos) {
         return ports.NumberForAddress(text);
     }
@@ -37,9 +42,13 @@ std::optional<int> ParsePortArgument(const std::string &text, const PortMap &por
 }
 
 std::string NotAPortProblem(const std::string &text) {
+    std::string problem;
+    if (HasUrlForm(text) && !ParsePortUrl(text, problem)) {
+        return problem;
+    }
     return "'" + text +
-           "' is not a port: use COM1-COM255, 1-255, a device path or a ports file's URL that "
-           "stands for one, or auto";
+           "' is not a port: use COM1-COM255, 1-255, a device path, rfc2217://HOST:PORT, "
+           "socket://HOST:PORT or auto";
 }
 
 } // namespace pelmora::cli

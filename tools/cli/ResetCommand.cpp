@@ -27,8 +27,8 @@ constexpr const char *kResetHelp =
 Finds the instrument on PORT (38400 baud, then 9600), checks that it identifies itself as a
 Tamrik or Orvandell instrument, and returns it to its factory defaults.
 
-  PORT                        COM<n> or <n> (1-255), or a device path that stands for one;
-                              or auto: the one instrument that a scan of every port finds
+  PORT                        COM<n> or <n> (1-255), a device path that stands for one,
+                              rfc2217://HOST:PORT or socket://HOST:PORT; or auto: the one instrument that a scan of every port finds
                               (more than one: they are named and nothing is reset)
   --allow-console             reset through PORT even though it is the system console
   --erase-saved=yes|no        also erase saved configurations, scripts and key assignments

@@ -32,7 +32,8 @@ or why the port could not be opened.
 It never asks the system console, nor a port that another program holds (in use, or marked
 by a live lock file): those are reported and left alone.
 
-  PORT             COM<n> or <n> (1-255), or a device path that stands for one
+  PORT             COM<n> or <n> (1-255), a device path that stands for one,
+                   rfc2217://HOST:PORT or socket://HOST:PORT
   --jobs=N         ask at most N ports at once (1-64, default 16)
   --json           print one JSON object instead: {"outcome": "found" or "not-found",
                    "ports": [...]}, each port with the members of identify --json
