@@ -1,7 +1,8 @@
 // Times a whole reset of a simulated instrument three ways: the reset procedure in this
 // process, pelmora-cli as a whole process, and the same exchange written with pyserial
-// (bench/python/reset_with_pyserial.py) as a whole python3 process. Prints the figures and
-// whether each target is met.
+// (bench/python/reset_with_pyserial.py) as a whole python3 process; each on the local
+// pseudo-terminal and through ser2net on loopback (rfc2217://), which shows the network's cost.
+// Prints the figures and whether each target is met.
 #include "bench/support/BenchMain.h"
 #include "bench/support/ChildProcess.h"
 #include "bench/support/Machine.h"
@@ -10,12 +11,14 @@
 #include "bench/support/Summary.h"
 #include "instrument/ResetProcedure.h"
 #include "serial/ComPort.h"
+#include "tests/support/Ser2netProcess.h"
 #include "tests/support/SimProcess.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -27,6 +30,7 @@ namespace pelmora::bench {
 namespace {
 
 using test::ScopedEnv;
+using test::Ser2netProcess;
 using test::SimProcess;
 
 constexpr double kWallMarginMs = 5;
@@ -73,10 +77,47 @@ public:
     void EndBusy() override {}
 };
 
+// The number the ports file gives the instrument behind ser2net; the simulator is COM7.
+constexpr int kNetworkPort = 9;
+
+const std::string &WritePortsFile(const std::string &path, const std::string &url) {
+    std::ofstream(path) << "COM" << kNetworkPort << ' ' << url << '\n';
+    return path;
+}
+
+// The simulated instrument, and ser2net serving it over RFC 2217 on loopback as COM9 of a
+// ports file of the benchmark's own (one client at a time, ser2net's default).
+struct Rig {
+    explicit Rig(const std::vector<std::string> &simArgs)
+        : sim(simArgs), deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir()),
+          ser2net(sim.SlavePath(), Ser2netProcess::Mode::Rfc2217),
+          portsFile("PELMORA_PORTS_FILE",
+                    WritePortsFile(sim.DeviceDir() + "/ports", ser2net.Url())) {}
+
+    SimProcess sim;
+    ScopedEnv deviceDir;
+    Ser2netProcess ser2net;
+    ScopedEnv portsFile;
+};
+
+// Where a contender finds the instrument: its port number, and what pyserial opens.
+struct Way {
+    const char *suffix;
+    std::function<int(const Rig &)> portNumber;
+    std::function<std::string(const Rig &)> pyserialUrl;
+};
+
+const Way kLocal = {"", [](const Rig &rig) { return rig.sim.Port(); },
+                    [](const Rig &rig) { return rig.sim.LinkPath(); }};
+// ser2net gives no answer to DTR and RTS on a pseudo-terminal, which pyserial waits for unless
+// told not to.
+const Way kNetwork = {" (rfc2217)", [](const Rig &) { return kNetworkPort; },
+                      [](const Rig &rig) { return rig.ser2net.Url() + "?ign_set_control"; }};
+
 // One way of doing the reset; throws when a run does not end as the scenario says.
 struct Contender {
-    const char *name;
-    std::function<Cost(const Scenario &, const SimProcess &)> run;
+    std::string name;
+    std::function<Cost(const Scenario &, const Rig &)> run;
 };
 
 void Expect(bool ok, const std::string &what) {
@@ -85,35 +126,42 @@ void Expect(bool ok, const std::string &what) {
     }
 }
 
+// The three ways on the local port, then the same three through ser2net.
 std::vector<Contender> MakeContenders(const Options &options) {
-    return {
-        {"reset in process",
-         [](const Scenario &scenario, const SimProcess &sim) {
-             CComPort port;
-             AnswersNo user;
-             const Stopwatch watch;
-             const ResetOutcome outcome = RunResetProcedure(port, sim.Port(), user);
-             const Cost cost = watch.Elapsed();
-             Expect(outcome == scenario.outcome, "the reset in process ended another way");
-             return cost;
-         }},
-        {"pelmora-cli process",
-         [](const Scenario &scenario, const SimProcess &sim) {
-             const ChildRun run =
-                 RunChild(PELMORA_CLI_PATH, {"reset", "COM" + std::to_string(sim.Port()),
-                                             "--erase-saved=no", "--reset-calibration=no"});
-             Expect(run.exitStatus == scenario.exitStatus,
-                    "pelmora-cli exited with " + std::to_string(run.exitStatus));
-             return run.cost;
-         }},
-        {"python3 + pyserial",
-         [python = options.python](const Scenario &scenario, const SimProcess &sim) {
-             const ChildRun run = RunChild(python, {PELMORA_PYSERIAL_SCRIPT, sim.LinkPath()});
-             Expect(run.exitStatus == scenario.exitStatus,
-                    "the pyserial script exited with " + std::to_string(run.exitStatus));
-             return run.cost;
-         }},
-    };
+    std::vector<Contender> contenders;
+    for (const Way &way : {kLocal, kNetwork}) {
+        contenders.push_back(
+            {std::string("reset in process") + way.suffix,
+             [way](const Scenario &scenario, const Rig &rig) {
+                 CComPort port;
+                 AnswersNo user;
+                 const Stopwatch watch;
+                 const ResetOutcome outcome = RunResetProcedure(port, way.portNumber(rig), user);
+                 const Cost cost = watch.Elapsed();
+                 Expect(outcome == scenario.outcome, "the reset in process ended another way");
+                 return cost;
+             }});
+        contenders.push_back(
+            {std::string("pelmora-cli process") + way.suffix,
+             [way](const Scenario &scenario, const Rig &rig) {
+                 const ChildRun run = RunChild(
+                     PELMORA_CLI_PATH, {"reset", "COM" + std::to_string(way.portNumber(rig)),
+                                        "--erase-saved=no", "--reset-calibration=no"});
+                 Expect(run.exitStatus == scenario.exitStatus,
+                        "pelmora-cli exited with " + std::to_string(run.exitStatus));
+                 return run.cost;
+             }});
+        contenders.push_back(
+            {std::string("python3 + pyserial") + way.suffix,
+             [way, python = options.python](const Scenario &scenario, const Rig &rig) {
+                 const ChildRun run =
+                     RunChild(python, {PELMORA_PYSERIAL_SCRIPT, way.pyserialUrl(rig)});
+                 Expect(run.exitStatus == scenario.exitStatus,
+                        "the pyserial script exited with " + std::to_string(run.exitStatus));
+                 return run.cost;
+             }});
+    }
+    return contenders;
 }
 
 // Each contender once against a fresh instrument: all must put the same lines on the wire,
@@ -121,17 +169,16 @@ std::vector<Contender> MakeContenders(const Options &options) {
 void CheckSameExchange(const Scenario &scenario, const std::vector<Contender> &contenders) {
     std::vector<std::string> reference;
     for (const Contender &contender : contenders) {
-        SimProcess sim(scenario.simArgs);
-        const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
-        contender.run(scenario, sim);
-        const std::vector<std::string> wire = sim.Transcript();
+        Rig rig(scenario.simArgs);
+        contender.run(scenario, rig);
+        const std::vector<std::string> wire = rig.sim.Transcript();
         if (&contender == &contenders.front()) {
             reference = wire;
             continue;
         }
         if (wire != reference) {
-            std::fprintf(stderr, "%s sent other lines than %s:\n", contender.name,
-                         contenders.front().name);
+            std::fprintf(stderr, "%s sent other lines than %s:\n", contender.name.c_str(),
+                         contenders.front().name.c_str());
             for (const std::string &line : wire) {
                 std::fprintf(stderr, "  %s\n", line.c_str());
             }
@@ -150,13 +197,12 @@ std::vector<Row> TimeScenario(const Scenario &scenario, const std::vector<Conten
                               const Options &options) {
     std::vector<std::vector<Cost>> costs(contenders.size());
     {
-        SimProcess sim(scenario.simArgs);
-        const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
+        const Rig rig(scenario.simArgs);
         for (int i = 0; i < options.runs; ++i) {
             // Take turns, so that a slow spell of the machine hits all alike.
             for (size_t k = 0; k < contenders.size(); ++k) {
                 const size_t which = (k + static_cast<size_t>(i)) % contenders.size();
-                costs[which].push_back(contenders[which].run(scenario, sim));
+                costs[which].push_back(contenders[which].run(scenario, rig));
             }
         }
     }
@@ -204,6 +250,19 @@ std::string Ms(double value, bool difference = false) {
     return text;
 }
 
+// rows: in process, pelmora-cli, python, on the local port and then through ser2net.
+void PrintNetworkCost(const std::vector<Row> &rows) {
+    const size_t ways = rows.size() / 2;
+    std::printf("through ser2net, added to the local port (medians):\n");
+    for (size_t k = 0; k < ways; ++k) {
+        const Row &local = rows[k];
+        const Row &network = rows[k + ways];
+        std::printf("  %-30s wall %s, CPU %s\n", local.name.c_str(),
+                    Ms(network.wall.median - local.wall.median, true).c_str(),
+                    Ms(network.cpu.median - local.cpu.median, true).c_str());
+    }
+}
+
 // rows: in process, pelmora-cli, python, in that order.
 void PrintVerdicts(const Scenario &scenario, const std::vector<Row> &rows) {
     const Row &inProcess = rows[0];
@@ -224,13 +283,14 @@ void RunScenario(const Scenario &scenario, const std::vector<Contender> &contend
                  const Options &options) {
     std::printf("\n== %s: %s (floor %.0f ms)\n", scenario.name, scenario.title, scenario.floorMs);
     CheckSameExchange(scenario, contenders);
-    std::printf("same lines on the wire from all three: yes\n");
+    std::printf("same lines on the wire from all %zu: yes\n", contenders.size());
     const std::vector<Row> rows = TimeScenario(scenario, contenders, options);
     std::printf("  %-30s %-28s %9s   %s\n", "", "wall ms: median [min .. max]", "over floor",
                 "CPU ms: median [min .. max]");
     for (const Row &row : rows) {
         PrintRow(row, scenario.floorMs);
     }
+    PrintNetworkCost(rows);
     PrintVerdicts(scenario, rows);
 }
 

@@ -5,7 +5,8 @@ This is the script a user would write instead of running pelmora-cli: the same l
 wire as `pelmora-cli reset PORT --erase-saved=no --reset-calibration=no`. The reset benchmark
 times it against pelmora-cli.
 
-Usage: reset_with_pyserial.py DEVICE      (e.g. /dev/ttyUSB0)
+Usage: reset_with_pyserial.py DEVICE      (e.g. /dev/ttyUSB0, or a pyserial URL such as
+                                          rfc2217://HOST:PORT?ign_set_control)
 Exit status: 0 reset sent, 1 no instrument answered at 38400 or 9600 baud.
 """
 import sys
@@ -15,7 +16,7 @@ import serial
 
 def connect(device, baud):
     """Wakes the instrument, drains its chatter and returns the open port if it identifies."""
-    port = serial.Serial(device, baud, timeout=0.1)
+    port = serial.serial_for_url(device, baud, timeout=0.1)
     port.write(b"\r\n")
     port.write(b"TERMINAL OFF\r\n")
     for _ in range(10):
