@@ -64,8 +64,6 @@ std::optional<int> FindTheInstrument(const PortNames &names, int &port, bool jso
     return found.empty() ? kExitFailure : kExitUsage;
 }
 
-} // namespace
-
 std::optional<int> SettleCommandPort(const PortNames &names, int &port, bool allowConsole,
                                      bool json) {
     if (port == kAutoPort) {
@@ -83,6 +81,18 @@ std::optional<int> SettleCommandPort(const PortNames &names, int &port, bool all
         PrintJson(object);
     }
     return kExitFailure;
+}
+
+} // namespace
+
+std::optional<int> PrepareCommandPort(TraceWriter &trace, CComPort &port,
+                                      const OutputOptions &output, const PortNames &names,
+                                      int &portNumber, bool allowConsole) {
+    if (const std::optional<std::string> problem = trace.Attach(port, output.trace)) {
+        return UsageError(*problem);
+    }
+    // Every usage check is done: only now may "auto" ask the ports.
+    return SettleCommandPort(names, portNumber, allowConsole, output.json);
 }
 
 } // namespace pelmora::cli

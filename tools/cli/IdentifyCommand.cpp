@@ -87,12 +87,9 @@ int RunIdentifyCommand(const Arguments &args) {
     }
     TraceWriter trace;
     CComPort port;
-    if (const std::optional<std::string> problem = trace.Attach(port, request.output.trace)) {
-        return UsageError(*problem);
-    }
-    // Every usage check is done: only now may "auto" ask the ports.
-    if (const std::optional<int> status = SettleCommandPort(
-            PortNames::FromEnvironment(), request.port, allowConsole, request.output.json)) {
+    if (const std::optional<int> status =
+            PrepareCommandPort(trace, port, request.output, PortNames::FromEnvironment(),
+                               request.port, allowConsole)) {
         return *status;
     }
     const ConnectResult result = ConnectToInstrument(port, request.port);

@@ -183,12 +183,8 @@ int RunMemCommand(const Arguments &args) {
     }
     TraceWriter trace;
     CComPort port;
-    if (const std::optional<std::string> problem = trace.Attach(port, request.output.trace)) {
-        return UsageError(*problem);
-    }
-    // Every usage check is done: only now may "auto" ask the ports.
-    if (const std::optional<int> status =
-            SettleCommandPort(ports.Names(), request.port, allowConsole, request.output.json)) {
+    if (const std::optional<int> status = PrepareCommandPort(
+            trace, port, request.output, ports.Names(), request.port, allowConsole)) {
         return *status;
     }
     const ConnectResult connected = ConnectToInstrument(port, request.port);
