@@ -184,5 +184,18 @@ TEST_F(WineCli, ScanAsksBothPortsAndFindsTheInstrument) {
     EXPECT_TRUE(wire.back().starts_with("9600\t*IDN?")) << wire.back();
 }
 
+// A trace named like a device is refused before anything is opened: a serial port opened
+// to see what it is may already change its lines.
+TEST_F(WineCli, ATraceNamedLikeADeviceIsRefusedBeforeItIsOpened) {
+    for (const char *trace : {"COM5", "NUL", "\\\\.\\COM5", "C:\\lab\\COM5"}) {
+        const CommandRun run =
+            UnderWineAsGiven({}, {"identify", "COM5", std::string("--trace=") + trace});
+        EXPECT_EQ(run.result.exitStatus, 2) << trace;
+        EXPECT_NE(run.result.err.find("': it names a device, not a file"), std::string::npos)
+            << run.result.err;
+        EXPECT_TRUE(run.wire.empty()) << trace;
+    }
+}
+
 } // namespace
 } // namespace pelmora
