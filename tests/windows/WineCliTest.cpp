@@ -1,7 +1,9 @@
-// pelmora-cli.exe under Wine against pelmora-sim, beside the Linux pelmora-cli: for the same
-// instrument and the same command, the wire must carry the same lines at the same rates, and
-// the user must see the same texts and exit status.
+// pelmora-cli.exe under Wine against pelmora-sim (on a COM port of the prefix, or behind
+// ser2net as rfc2217://), beside the Linux pelmora-cli: for the same instrument and the same
+// command, the wire must carry the same lines at the same rates, and the user must see the same
+// texts and exit status.
 #include "tests/support/RunProgram.h"
+#include "tests/support/Ser2netProcess.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/UserTexts.h"
 
@@ -17,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::ProgramResult;
 using test::ScopedEnv;
+using test::Ser2netProcess;
 using test::SimProcess;
 using Args = std::vector<std::string>;
 
@@ -24,6 +27,7 @@ using Args = std::vector<std::string>;
 struct CommandRun {
     ProgramResult result;
     std::vector<std::string> wire; // the simulator's transcript
+    std::string serverLog = {};    // ser2net's, when it served the simulator
 };
 
 // The console's line ends are "\r\n"; those of the Linux terminal "\n".
@@ -82,7 +86,39 @@ protected:
         SimProcess sim(simArgs, 7);
         fs::remove(PELMORA_WINE_COM5_LINK);
         fs::create_symlink(sim.SlavePath(), PELMORA_WINE_COM5_LINK);
-        command.insert(command.begin(), {PELMORA_WINE_PREFIX, PELMORA_WINDOWS_CLI_PATH});
+        return RunUnderWine(sim, command);
+    }
+
+    // pelmora-cli.exe on rfc2217://127.0.0.1:PORT, where Debian's ser2net on this side serves a
+    // simulator of its own. A URL alone takes a free port number, and the prefix of the other
+    // tests names every number (to keep Wine from mapping this machine's ports): this runs in a
+    // prefix of its own, whose COM ports are taken away first, in its running server and on disk,
+    // so that nothing reaches a real port. Nothing runs when that fails.
+    static CommandRun UnderWineThroughSer2net(const Args &simArgs, Args command) {
+        SimProcess sim(simArgs, 7);
+        const Ser2netProcess server(sim.SlavePath(), Ser2netProcess::Mode::Rfc2217);
+        const ProgramResult portless = test::RunProgram(
+            PELMORA_WINE_RUN, {PELMORA_WINE_NETWORK_PREFIX, PELMORA_REMOVE_COM_PORTS_PATH});
+        for (const auto &link :
+             fs::directory_iterator(fs::path(PELMORA_WINE_NETWORK_PREFIX) / "dosdevices")) {
+            if (link.path().filename().string().starts_with("com")) {
+                fs::remove(link.path());
+            }
+        }
+        if (portless.exitStatus != 0) {
+            ADD_FAILURE() << "COM ports stay in the prefix:\n" << portless.err;
+            return {};
+        }
+        command.insert(command.begin() + 1 + (command.front() == "mem"), server.Url());
+        CommandRun run = RunUnderWine(sim, command, PELMORA_WINE_NETWORK_PREFIX);
+        run.serverLog = server.Log();
+        return run;
+    }
+
+    // Runs pelmora-cli.exe in the prefix to its end, then stops the simulator for its record.
+    static CommandRun RunUnderWine(SimProcess &sim, Args command,
+                                   const std::string &prefix = PELMORA_WINE_PREFIX) {
+        command.insert(command.begin(), {prefix, PELMORA_WINDOWS_CLI_PATH});
         CommandRun run{test::RunProgram(PELMORA_WINE_RUN, command), {}};
         run.result.out = WithLinuxLineEnds(run.result.out);
         run.result.err = WithLinuxLineEnds(run.result.err);
@@ -129,6 +165,30 @@ TEST_F(WineCli, ResetEndsAsOnLinuxOnEveryWayOut) {
         Args command = {"reset"};
         command.insert(command.end(), c.answers.begin(), c.answers.end());
         ExpectSameRun(c.sim, command, c.exitStatus, c.error);
+    }
+}
+
+// Through Winsock to the instrument behind Debian's ser2net, the reset ends as the Linux
+// pelmora-cli's on the instrument's own port: the same lines at the same rates (the change to
+// 9600 on the network port included), the same texts and exit status, also when nothing answers
+// and when the instrument hangs up.
+TEST_F(WineCli, ResetThroughSer2netEndsAsOnTheLocalPort) {
+    const Args command = {"reset", "--erase-saved=yes", "--reset-calibration=no"};
+    const struct {
+        Args sim;
+        int exitStatus;
+    } cases[] = {{{}, 0}, {{"--baud", "9600"}, 0}, {{"--silent"}, 1}, {{"--hangup-after", "5"}, 1}};
+    for (const auto &c : cases) {
+        const CommandRun local = OnLinux(c.sim, command);
+        const CommandRun network = UnderWineThroughSer2net(c.sim, command);
+        const std::string what = ::testing::PrintToString(c.sim);
+        EXPECT_EQ(local.result.exitStatus, c.exitStatus) << what << "\n" << local.result.err;
+        EXPECT_EQ(network.result.exitStatus, c.exitStatus)
+            << what << "\n"
+            << network.result.err << network.serverLog;
+        EXPECT_EQ(network.result.out, local.result.out) << what;
+        EXPECT_EQ(network.result.err, local.result.err) << what;
+        EXPECT_EQ(network.wire, local.wire) << what << "\n" << network.serverLog;
     }
 }
 
