@@ -105,8 +105,6 @@ private slots:
     }
 
     void init() {
-        // No ports file of this machine's may add to the list; a test that wants one names it.
-        m_noPortsFile = std::make_unique<ScopedEnv>("PELMORA_PORTS_FILE", "/nonexistent/ports");
         m_app = std::make_unique<CPelmoraApp>();
         AfxWinInit(*m_app);
     }
@@ -116,7 +114,6 @@ private slots:
         QCOMPARE(m_app->WaitCursorCount(), 0);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         m_app.reset();
-        m_noPortsFile.reset();
     }
 
     void startState() {
@@ -510,7 +507,6 @@ private:
 
     QDialog *Window() const { return test::WindowOf(*m_dlg); }
 
-    std::unique_ptr<ScopedEnv> m_noPortsFile;
     std::unique_ptr<CPelmoraApp> m_app;
     std::unique_ptr<CPelmoraDlg> m_dlg;
 };

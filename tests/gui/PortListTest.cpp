@@ -70,16 +70,10 @@ class PortListTest : public QObject {
 
 private slots:
     void init() {
-        // No ports file of this machine's may add to the list; a test that wants one names it.
-        m_noPortsFile =
-            std::make_unique<test::ScopedEnv>("PELMORA_PORTS_FILE", "/nonexistent/ports");
         m_app = std::make_unique<CPelmoraApp>();
         AfxWinInit(*m_app);
     }
-    void cleanup() {
-        m_app.reset();
-        m_noPortsFile.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
     void listsPresentPortsInOrderAfterAuto() {
         FakePorts ports({255, 10, 1, 9});
@@ -253,7 +247,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<test::ScopedEnv> m_noPortsFile;
     std::unique_ptr<CPelmoraApp> m_app;
 };
 

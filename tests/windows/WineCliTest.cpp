@@ -54,10 +54,6 @@ std::vector<std::string> WithoutLineFeedsBeforeRateChanges(std::vector<std::stri
 
 class WineCli : public ::testing::Test {
 protected:
-    // No ports file of this machine's may change what the ports are, on either side; a test
-    // that wants one names it.
-    const ScopedEnv m_noPortsFile{"PELMORA_PORTS_FILE", "/nonexistent/ports"};
-
     void SetUp() override {
         // The Wine lane promises these tests: without the program they fail, never skip.
         ASSERT_TRUE(fs::exists(PELMORA_WINDOWS_CLI_PATH))
