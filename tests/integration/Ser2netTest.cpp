@@ -102,6 +102,8 @@ struct CliRun {
     Lines wire; // the simulator's record
 };
 
+// The local port, or ser2net: at its default of one client at a time, named COM9 in a ports
+// file; or taking two clients, named by its bare URL.
 enum class Server { Local, OneConnection, TwoConnections };
 
 struct Case {
@@ -143,7 +145,8 @@ CliRun RunCase(const Case &c, Server server) {
     if (server != Server::Local) {
         ser2net.emplace(bench.Sim().SlavePath(), Ser2netProcess::Mode::Rfc2217, 38400,
                         server == Server::TwoConnections ? std::optional<int>(2) : std::nullopt);
-        port = bench.NameInPortsFile(ser2net->Url());
+        port = server == Server::OneConnection ? bench.NameInPortsFile(ser2net->Url())
+                                               : ser2net->Url();
     }
     const auto result = RunCli(WithPort(c.cli, port));
     CliRun run{result.exitStatus, result.out, result.err, bench.Sim().Transcript()};
