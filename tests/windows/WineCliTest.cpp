@@ -78,7 +78,7 @@ protected:
     }
 
     // pelmora-cli.exe with the arguments as given, the port among them.
-    static CommandRun UnderWineAsGiven(const Args &simArgs, Args command) {
+    static CommandRun UnderWineAsGiven(const Args &simArgs, const Args &command) {
         SimProcess sim(simArgs, 7);
         fs::remove(PELMORA_WINE_COM5_LINK);
         fs::create_symlink(sim.SlavePath(), PELMORA_WINE_COM5_LINK);
