@@ -5,6 +5,7 @@
 #include "serial/ComPort.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/UserTexts.h"
+#include "tests/support/WireLines.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,12 @@ namespace pelmora {
 namespace {
 
 namespace msg = test::user_texts;
+using test::Attempt;
+using test::Concat;
+using test::Lines;
 using test::ScopedEnv;
 using test::SimProcess;
-using Lines = std::vector<std::string>;
+using test::WithoutRates;
 
 // Answers the questions from a script and remembers everything it was shown.
 class ScriptedUser final : public ResetUser {
@@ -43,19 +47,6 @@ private:
     std::vector<bool> m_answers;
     size_t m_asked = 0;
 };
-
-// The connection attempt as the simulator records it at one rate.
-Lines Attempt(const std::string &baud) {
-    return {baud + "\t\\r\\n", baud + "\tTERMINAL OFF\\r\\n", baud + "\t*IDN?\\r\\n"};
-}
-
-Lines Concat(std::initializer_list<Lines> parts) {
-    Lines all;
-    for (const Lines &part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
 
 const Lines kResetLines = {"38400\tERR?\\r\\n", "38400\t*RST;*RST 1;ERR?;LOCAL\\r\\n"};
 const Lines kEraseLine = {"38400\t*RST 1;ERR?;LOCAL\\r\\n"};
@@ -83,13 +74,6 @@ struct ResetCase {
     // line went at: compare the lines alone.
     bool linesOnly = false;
 };
-
-Lines WithoutRates(Lines records) {
-    for (std::string &record : records) {
-        record.erase(0, record.find('\t') + 1);
-    }
-    return records;
-}
 
 void PrintTo(const ResetCase &c, std::ostream *os) {
     *os << c.name;

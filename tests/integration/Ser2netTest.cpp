@@ -6,6 +6,7 @@
 #include "tests/support/Ser2netProcess.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/UserTexts.h"
+#include "tests/support/WireLines.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,15 @@ namespace pelmora {
 namespace {
 
 namespace msg = test::user_texts;
+using test::Attempt;
+using test::Concat;
+using test::Lines;
 using test::RunCli;
 using test::ScopedEnv;
 using test::Ser2netProcess;
 using test::SimProcess;
+using test::WithoutRates;
 using Args = std::vector<std::string>;
-using Lines = std::vector<std::string>;
 
 // The simulator is COM7; the ports file names the server COM9.
 constexpr const char *kLocalPort = "COM7";
@@ -71,26 +75,6 @@ void ReplaceAll(std::string &text, const std::string &from, const std::string &t
 
 std::string UpTo9600(const std::string &err) {
     return err.substr(0, err.find("At 9600 baud: "));
-}
-
-Lines WithoutRates(Lines records) {
-    for (std::string &record : records) {
-        record.erase(0, record.find('\t') + 1);
-    }
-    return records;
-}
-
-// The connection attempt as the simulator records it at one rate.
-Lines Attempt(const std::string &baud) {
-    return {baud + "\t\\r\\n", baud + "\tTERMINAL OFF\\r\\n", baud + "\t*IDN?\\r\\n"};
-}
-
-Lines Concat(std::initializer_list<Lines> parts) {
-    Lines all;
-    for (const Lines &part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
 }
 
 // What one run of pelmora-cli gave, with the port's naming (its name, device and description)
