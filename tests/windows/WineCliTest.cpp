@@ -3,6 +3,7 @@
 // command, the wire must carry the same lines at the same rates, and the user must see the same
 // texts and exit status.
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/Ser2netProcess.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/UserTexts.h"
@@ -85,14 +86,11 @@ protected:
         return RunUnderWine(sim, command);
     }
 
-    // pelmora-cli.exe on rfc2217://127.0.0.1:PORT, where Debian's ser2net on this side serves a
-    // simulator of its own. A URL alone takes a free port number, and the prefix of the other
-    // tests names every number (to keep Wine from mapping this machine's ports): this runs in a
-    // prefix of its own, whose COM ports are taken away first, in its running server and on disk,
-    // so that nothing reaches a real port. Nothing runs when that fails.
-    static CommandRun UnderWineThroughSer2net(const Args &simArgs, Args command) {
-        SimProcess sim(simArgs, 7);
-        const Ser2netProcess server(sim.SlavePath(), Ser2netProcess::Mode::Rfc2217);
+    // A URL alone takes a free port number, and the prefix of the other tests names every
+    // number (to keep Wine from mapping this machine's ports): network ports are reached from a
+    // prefix of their own, whose COM ports are taken away first, in its running server and on
+    // disk, so that nothing reaches a real port. False, a failure, when some stay.
+    static bool NetworkPrefixWithoutComPorts() {
         const ProgramResult portless = test::RunProgram(
             PELMORA_WINE_RUN, {PELMORA_WINE_NETWORK_PREFIX, PELMORA_REMOVE_COM_PORTS_PATH});
         for (const auto &link :
@@ -101,8 +99,16 @@ protected:
                 fs::remove(link.path());
             }
         }
-        if (portless.exitStatus != 0) {
-            ADD_FAILURE() << "COM ports stay in the prefix:\n" << portless.err;
+        EXPECT_EQ(portless.exitStatus, 0) << "COM ports stay in the prefix:\n" << portless.err;
+        return portless.exitStatus == 0;
+    }
+
+    // pelmora-cli.exe on rfc2217://127.0.0.1:PORT, where Debian's ser2net on this side serves a
+    // simulator of its own. Nothing runs when the prefix keeps a COM port.
+    static CommandRun UnderWineThroughSer2net(const Args &simArgs, Args command) {
+        SimProcess sim(simArgs, 7);
+        const Ser2netProcess server(sim.SlavePath(), Ser2netProcess::Mode::Rfc2217);
+        if (!NetworkPrefixWithoutComPorts()) {
             return {};
         }
         command.insert(command.begin() + 1 + (command.front() == "mem"), server.Url());
@@ -186,6 +192,21 @@ TEST_F(WineCli, ResetThroughSer2netEndsAsOnTheLocalPort) {
         EXPECT_EQ(network.result.err, local.result.err) << what;
         EXPECT_EQ(network.wire, local.wire) << what << "\n" << network.serverLog;
     }
+}
+
+// Winsock's refused connection is the Linux pelmora-cli's: the same reason and exit status.
+TEST_F(WineCli, ARefusedConnectionIsSaidAsOnLinux) {
+    const Args command = {"reset", "rfc2217://127.0.0.1:" + std::to_string(test::FreeTcpPort()),
+                          "--erase-saved=no", "--reset-calibration=no"};
+    const ProgramResult local = test::RunCli(command);
+    ASSERT_TRUE(NetworkPrefixWithoutComPorts());
+    Args underWine = command;
+    underWine.insert(underWine.begin(), {PELMORA_WINE_NETWORK_PREFIX, PELMORA_WINDOWS_CLI_PATH});
+    const ProgramResult network = test::RunProgram(PELMORA_WINE_RUN, underWine);
+    EXPECT_EQ(local.exitStatus, 1) << local.err;
+    EXPECT_EQ(network.exitStatus, 1) << network.err;
+    EXPECT_NE(local.err.find("refused the connection"), std::string::npos) << local.err;
+    EXPECT_EQ(WithLinuxLineEnds(network.err), local.err);
 }
 
 TEST_F(WineCli, TakesTheDevicePathAndAsksOnlyAConsole) {
