@@ -77,6 +77,18 @@ int ConnectOne(const addrinfo &address, TcpSocket::Deadline deadline) {
     return fd;
 }
 
+// A server that leaves Nagle's algorithm on holds the second part of an answer until the first
+// is acknowledged, and Linux delays an acknowledgement by up to 40 ms while we have nothing to
+// send: ask for it at once. Linux forgets the request by itself, so it is made after each read.
+void AcknowledgeAtOnce(int fd) {
+#ifdef TCP_QUICKACK
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#else
+    (void)fd;
+#endif
+}
+
 } // namespace
 
 std::unique_ptr<TcpSocket> TcpSocket::Connect(const std::string &host, int port, Deadline deadline,
@@ -152,6 +164,7 @@ ReadResult TcpSocket::Receive(char *buffer, int maxCount) {
         const ssize_t got =
             ::recv(static_cast<int>(m_handle), buffer, static_cast<size_t>(maxCount), MSG_DONTWAIT);
         if (got > 0) {
+            AcknowledgeAtOnce(static_cast<int>(m_handle));
             return {IoStatus::Done, static_cast<int>(got)};
         }
         if (got == 0) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -93,6 +94,22 @@ TEST_F(CliWithPortsFile, AUrlNoFileNamesIsAPortOfItsOwnAndAMalformedOneIsRefused
               std::string::npos)
         << malformed.err;
     EXPECT_TRUE(m_sim.Transcript().empty());
+}
+
+TEST(CliPortsFile, AUrlWhenEveryNumberIsTakenSaysSo) {
+    SimProcess sim;
+    const std::filesystem::path all = sim.DeviceDir() + "/all";
+    std::filesystem::create_directory(all);
+    for (int n = 1; n <= 255; ++n) {
+        std::filesystem::create_symlink(sim.SlavePath(), all / ("COM" + std::to_string(n)));
+    }
+    const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", all.string());
+    const auto result = RunCli({"identify", "rfc2217://127.0.0.1:9"});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(result.err.find("no port number is free for 'rfc2217://127.0.0.1:9'"),
+              std::string::npos)
+        << result.err;
+    EXPECT_TRUE(sim.Transcript().empty());
 }
 
 TEST(CliPortsFile, AMissingFileIsNoPortsFileAndAFolderIsNamed) {

@@ -42,9 +42,12 @@ std::optional<int> ParsePortArgument(const std::string &text, const PortMap &por
 }
 
 std::string NotAPortProblem(const std::string &text) {
-    std::string problem;
-    if (HasUrlForm(text) && !ParsePortUrl(text, problem)) {
-        return problem;
+    if (HasUrlForm(text)) {
+        std::string problem;
+        return ParsePortUrl(text, problem)
+                   ? "no port number is free for '" + text +
+                         "': COM1 to COM255 all have a local device or a ports file entry"
+                   : problem;
     }
     return "'" + text +
            "' is not a port: use COM1-COM255, 1-255, a device path, rfc2217://HOST:PORT, "
