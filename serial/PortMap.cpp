@@ -149,14 +149,11 @@ std::optional<int> PortMap::NumberForAddress(const std::string &text) const {
 }
 
 std::optional<int> PortMap::NumberForUrlOfThisRun(const std::string &url) const {
-    if (const std::optional<int> known = NumberForAddress(url)) {
+    if (const std::optional<int> known = NumberForAddress(url); known || !Canonical(url)) {
         return known;
     }
-    if (!Canonical(url)) {
-        return std::nullopt;
-    }
     for (int n = kLastPortNumber; n >= kFirstPortNumber; --n) {
-        if (!IsPresent(n) && EntryOf(n) == nullptr) {
+        if (!IsPresent(n)) { // neither a local device nor a ports file entry nor a URL of the run
             const std::lock_guard lock(g_runUrlsMutex);
             if (g_runUrls.emplace(n, url).second) {
                 return n;
