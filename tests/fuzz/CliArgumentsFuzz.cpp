@@ -4,9 +4,10 @@
 // answers), then the arguments separated by zero bytes. Invariants: a port argument stands for
 // a port number exactly when it is written "COM<n>" (any case) or "<n>" with n from 1 to 255,
 // or is the device path or the ports file's URL of that number; an accepted request names a port
-// from 1 to 255, covers an address range that fits below 2^31, writes only with --yes and never a
-// block, reads a block of 1 to 65536 bytes, and asks no question where none can be asked or where
-// --json is given; a refused one says why; the same arguments always give the same answer.
+// from 1 to 255 (or "auto" when that is the port given), covers an address range that fits below
+// 2^31, writes only with --yes and never a block, reads a block of 1 to 65536 bytes, and asks no
+// question where none can be asked or where --json is given; a refused one says why; the same
+// arguments always give the same answer.
 #include "serial/PortMap.h"
 #include "serial/PortUrl.h"
 #include "tests/fuzz/Require.h"
@@ -92,6 +93,15 @@ bool Has(const Arguments &args, std::string_view wanted) {
     return std::find(args.begin(), args.end(), wanted) != args.end();
 }
 
+// An accepted request's port is a real port number, or "auto" exactly when it was given so.
+void RequireNamedPort(int port, const Arguments &args) {
+    if (port == kAutoPort) {
+        Require(Has(args, kAutoPortArgument));
+    } else {
+        Require(port >= kFirstPortNumber && port <= kLastPortNumber);
+    }
+}
+
 void CheckMemRequest(const Arguments &args) {
     MemRequest request;
     const std::optional<std::string> problem = ParseMemRequest(args, Ports(), request);
@@ -103,7 +113,7 @@ void CheckMemRequest(const Arguments &args) {
     }
     Require(again.port == request.port && again.address == request.address &&
             again.kind == request.kind && again.write == request.write);
-    Require(request.port >= kFirstPortNumber && request.port <= kLastPortNumber);
+    RequireNamedPort(request.port, args);
     Require(request.write == (args.front() == "write"));
     const int count = ByteCount(request);
     Require(count >= 1 && count <= kMaxBlockLength);
@@ -125,7 +135,7 @@ void CheckResetRequest(const Arguments &args, bool canAsk) {
     }
     Require(again.port == request.port && again.eraseSaved == request.eraseSaved &&
             again.resetCalibration == request.resetCalibration);
-    Require(request.port >= kFirstPortNumber && request.port <= kLastPortNumber);
+    RequireNamedPort(request.port, args);
     const bool asksNothing = request.eraseSaved && request.resetCalibration;
     Require(asksNothing || (canAsk && !request.output.json));
     Require(request.output.json == Has(args, "--json"));
