@@ -2,6 +2,8 @@
 #include "serial/TcpSocket.h"
 
 #include <winsock2.h>
+// After winsock2.h, which it needs.
+#include <mstcpip.h>
 #include <ws2tcpip.h>
 
 #include <algorithm>
@@ -44,6 +46,17 @@ std::string SocketErrorText(int err) {
     return out.empty() ? "error " + std::to_string(err) : out;
 }
 
+// A server that leaves Nagle's algorithm on holds the second part of an answer until the first
+// is acknowledged, and Windows delays an acknowledgement by up to 200 ms while we have nothing to
+// send: acknowledge every segment. Windows 8 and later take it per socket; where it is refused
+// the socket works as before, only slower against such a server.
+void AcknowledgeEachSegment(SOCKET s) {
+    TCP_ACK_FREQUENCY_PARAMETERS everySegment{1};
+    DWORD returned = 0;
+    ::WSAIoctl(s, SIO_TCP_SET_ACK_FREQUENCY, &everySegment, sizeof everySegment, nullptr, 0,
+               &returned, nullptr, nullptr);
+}
+
 // Connects one address; the socket, or INVALID_SOCKET with the error in `err`.
 SOCKET ConnectOne(const addrinfo &address, TcpSocket::Deadline deadline, int &err) {
     const SOCKET s = ::socket(address.ai_family, address.ai_socktype, address.ai_protocol);
@@ -82,6 +95,7 @@ SOCKET ConnectOne(const addrinfo &address, TcpSocket::Deadline deadline, int &er
     }
     const BOOL on = TRUE;
     ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char *>(&on), sizeof on);
+    AcknowledgeEachSegment(s);
     err = 0;
     return s;
 }
