@@ -205,7 +205,9 @@ private:
                      "the server never offered COM port control" +
                          (m_serverText.empty() ? std::string() : ", and sent \"" + said + "\"")};
         } else {
-            error = {OpenErrorKind::NoAnswer, 0,
+            // Most often a raw port with a quiet instrument behind it: an RFC 2217 server
+            // answers the offer at once.
+            error = {OpenErrorKind::NotRfc2217, 0,
                      "the server accepted the connection but said nothing for " +
                          std::to_string(kNegotiationWait.count() / 1000) + " s"};
         }

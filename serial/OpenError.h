@@ -20,7 +20,7 @@ enum class OpenErrorKind {
     BadPortName,       // a malformed network port: detail is the sentence that says why
     NameNotResolved,   // the server's host name is unknown
     ConnectionRefused, // nothing listens at the server's port
-    NoAnswer,          // the server did not connect, or did not negotiate, in time
+    NoAnswer,          // the server did not connect, or did not answer a command, in time
     NotRfc2217,        // the server does not offer COM port control (a raw TCP port)
     InUseAtServer,     // the server serves another client on that port
     SettingsRefused,   // the server did not take the rate or the line settings

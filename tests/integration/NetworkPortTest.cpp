@@ -151,7 +151,7 @@ TEST(NetworkPortTest, FailedOpensSayWhy) {
          OpenErrorKind::NotRfc2217,
          "the server never offered COM port control, and sent \"ERROR 102\\r\\n\""},
         {"a server that never speaks", [](ServerPeer &peer) { peer.ExpectEnd(5000); },
-         OpenErrorKind::NoAnswer, "the server accepted the connection but said nothing for 3 s"},
+         OpenErrorKind::NotRfc2217, "the server accepted the connection but said nothing for 3 s"},
         {"a server that refuses the option",
          [](ServerPeer &peer) {
              peer.Send("\xff\xfe\x2c"s);
