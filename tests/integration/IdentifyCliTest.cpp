@@ -2,6 +2,7 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/UserTexts.h"
+#include "tests/support/WireLines.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,15 @@
 namespace pelmora {
 namespace {
 
+using test::Attempt;
+using test::Concat;
+using test::Lines;
 using test::RunCli;
 using test::ScopedEnv;
 using test::SimProcess;
 using Args = std::vector<std::string>;
-using Lines = std::vector<std::string>;
 
 const std::string kIdentity = "Tamrik Instruments,TLD-4020,SIM0001,1.1.0";
-
-// The connection attempt as the simulator records it at one rate.
-Lines Attempt(const std::string &baud) {
-    return {baud + "\t\\r\\n", baud + "\tTERMINAL OFF\\r\\n", baud + "\t*IDN?\\r\\n"};
-}
-
-Lines Concat(Lines first, const Lines &then) {
-    first.insert(first.end(), then.begin(), then.end());
-    return first;
-}
 
 Lines SplitLines(const std::string &text) {
     Lines lines;
@@ -58,11 +51,11 @@ TEST(IdentifyCli, PrintsTheRateAndIdentityAndSendsOnlyTheConnectionPhase) {
         {{"--baud", "9600"},
          0,
          "9600 baud: " + kIdentity + "\n",
-         Concat(Attempt("38400"), Attempt("9600"))},
+         Concat({Attempt("38400"), Attempt("9600")})},
         {{"--idn", "Acme\tMeter"},
          1,
          "38400 baud: Acme\\tMeter\n",
-         Concat(Attempt("38400"), Attempt("9600"))},
+         Concat({Attempt("38400"), Attempt("9600")})},
     };
     for (const auto &c : cases) {
         Bench bench(c.sim);

@@ -3,6 +3,7 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/UserTexts.h"
+#include "tests/support/WireLines.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,11 +26,13 @@ namespace pelmora {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Attempt;
+using test::Concat;
+using test::Lines;
 using test::RunCli;
 using test::ScopedEnv;
 using test::SimProcess;
 using Args = std::vector<std::string>;
-using Lines = std::vector<std::string>;
 
 const std::string kIdentity = "Tamrik Instruments,TLD-4020,SIM0001,1.1.0";
 
@@ -41,17 +44,7 @@ const Args kOtherDevice = {"--idn", "Acme Meter"};
 const Args kGarbled = {"--idn", "\xf3\x9c\x81\x05\xfe"};
 const Args kHangsUp = {"--hangup-after", "2"}; // after TERMINAL OFF, before *IDN?
 
-// The connection attempt as the simulator records it at one rate.
-Lines Attempt(const std::string &baud) {
-    return {baud + "\t\\r\\n", baud + "\tTERMINAL OFF\\r\\n", baud + "\t*IDN?\\r\\n"};
-}
-
-Lines Concat(Lines first, const Lines &then) {
-    first.insert(first.end(), then.begin(), then.end());
-    return first;
-}
-
-const Lines kBothAttempts = Concat(Attempt("38400"), Attempt("9600"));
+const Lines kBothAttempts = Concat({Attempt("38400"), Attempt("9600")});
 
 Lines SplitLines(const std::string &text) {
     Lines lines;
@@ -272,7 +265,7 @@ TEST(ScanCli, TheSystemConsoleIsRefusedUnlessAllowedAndStaysListed) {
     EXPECT_EQ(RunCli({"scan", "COM1", "--allow-console"}).exitStatus, 0);
     // Not named, the console is not asked, also with the option.
     EXPECT_EQ(RunCli({"scan", "--allow-console"}).exitStatus, 1);
-    EXPECT_EQ(again.Wire(1), Concat(Attempt("38400"), Attempt("38400")));
+    EXPECT_EQ(again.Wire(1), Concat({Attempt("38400"), Attempt("38400")}));
 }
 
 TEST(ScanCli, AutoResetsTheOneInstrumentAndNothingElse) {
@@ -281,8 +274,10 @@ TEST(ScanCli, AutoResetsTheOneInstrumentAndNothingElse) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out, std::string(test::user_texts::kSuccess) + "\n");
     EXPECT_TRUE(Contains(result.err, "COM5")) << result.err;
-    EXPECT_EQ(bench.Wire(5), Concat(Concat(Attempt("38400"), Attempt("38400")),
-                                    {"38400\tERR?\\r\\n", "38400\t*RST;*RST 1;ERR?;LOCAL\\r\\n"}));
+    EXPECT_EQ(bench.Wire(5),
+              Concat({Attempt("38400"),
+                      Attempt("38400"),
+                      {"38400\tERR?\\r\\n", "38400\t*RST;*RST 1;ERR?;LOCAL\\r\\n"}}));
     EXPECT_EQ(bench.Wire(2), kBothAttempts);
     EXPECT_EQ(bench.Wire(6), kBothAttempts);
 }

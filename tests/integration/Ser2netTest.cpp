@@ -1,7 +1,8 @@
 // pelmora-cli through Debian's ser2net serving the simulated instrument: over RFC 2217 every run
 // gives what the same run on the local port gives (exit status, texts, and the lines at their
 // rates as the instrument received them); over raw TCP the instrument resets at the server's
-// rate, and when nothing answers the reason says where that rate is set.
+// rate, and when nothing answers the reason says where that rate is set. A scan of every port
+// asks the ports file's network ports too.
 #include "tests/support/RunProgram.h"
 #include "tests/support/Ser2netProcess.h"
 #include "tests/support/SimProcess.h"
@@ -290,6 +291,35 @@ TEST(Ser2netRaw, WhenNothingAnswersTheReasonSaysTheRateIsTheServers) {
             EXPECT_TRUE(record.starts_with("38400\t")) << record;
         }
     }
+}
+
+// A silent instrument on the local COM7, the instrument behind ser2net as COM9 of the ports
+// file: a scan of every port asks both, and "auto" resets the one behind the server.
+TEST(Ser2netScan, EveryPortIsAlsoEveryNetworkPortAndAutoFindsTheInstrumentThere) {
+    SimProcess served; // in a device folder of its own, which no run looks in
+    Bench bench({"--silent"});
+    Ser2netProcess ser2net(served.SlavePath(), Ser2netProcess::Mode::Rfc2217);
+    bench.NameInPortsFile(ser2net.Url());
+
+    const auto scan = RunCli({"scan"});
+    EXPECT_EQ(scan.exitStatus, 0) << scan.err;
+    EXPECT_TRUE(scan.out.starts_with("COM7\t" + bench.Sim().LinkPath() + "\tno instrument: "))
+        << scan.out;
+    EXPECT_TRUE(scan.out.ends_with("\nCOM9\t" + ser2net.Url() +
+                                   "\t38400 baud: Tamrik Instruments,TLD-4020,SIM0001,1.1.0\n"))
+        << scan.out;
+
+    const auto reset = RunCli(WithPort(kResetNoNo, "auto"));
+    EXPECT_EQ(reset.exitStatus, 0) << reset.err;
+    EXPECT_EQ(reset.out, std::string(msg::kSuccess) + "\n");
+    EXPECT_EQ(served.Transcript(),
+              Concat({Attempt("38400"),
+                      Attempt("38400"),
+                      Attempt("38400"),
+                      {"38400\tERR?\\r\\n", "38400\t*RST;*RST 1;ERR?;LOCAL\\r\\n"}}))
+        << ser2net.Log();
+    EXPECT_EQ(bench.Sim().Transcript(),
+              Concat({Attempt("38400"), Attempt("9600"), Attempt("38400"), Attempt("9600")}));
 }
 
 } // namespace

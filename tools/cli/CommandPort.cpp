@@ -27,9 +27,9 @@ void PrintScanJson(Outcome outcome, const std::vector<PortScan> &scans) {
 }
 
 // The port of the one instrument that a scan of every port finds, or the exit status.
-std::optional<int> FindTheInstrument(const PortNames &names, int &port, bool json) {
+std::optional<int> FindTheInstrument(const PortMap &ports, int &port, bool json) {
     const std::vector<PortScan> scans =
-        ScanPorts(PortMap(names, {}), PresentPorts(names), kDefaultScanJobs, false);
+        ScanPorts(ports, PresentPorts(ports), kDefaultScanJobs, false);
     std::vector<const PortScan *> found;
     for (const PortScan &scan : scans) {
         if (FoundInstrument(scan)) {
@@ -64,11 +64,12 @@ std::optional<int> FindTheInstrument(const PortNames &names, int &port, bool jso
     return found.empty() ? kExitFailure : kExitUsage;
 }
 
-std::optional<int> SettleCommandPort(const PortNames &names, int &port, bool allowConsole,
+std::optional<int> SettleCommandPort(const PortMap &ports, int &port, bool allowConsole,
                                      bool json) {
     if (port == kAutoPort) {
-        return FindTheInstrument(names, port, json);
+        return FindTheInstrument(ports, port, json);
     }
+    const PortNames &names = ports.Names();
     if (allowConsole || !IsSystemConsolePort(names, port)) {
         return std::nullopt;
     }
@@ -86,13 +87,13 @@ std::optional<int> SettleCommandPort(const PortNames &names, int &port, bool all
 } // namespace
 
 std::optional<int> PrepareCommandPort(TraceWriter &trace, CComPort &port,
-                                      const OutputOptions &output, const PortNames &names,
+                                      const OutputOptions &output, const PortMap &ports,
                                       int &portNumber, bool allowConsole) {
     if (const std::optional<std::string> problem = trace.Attach(port, output.trace)) {
         return UsageError(*problem);
     }
     // Every usage check is done: only now may "auto" ask the ports.
-    return SettleCommandPort(names, portNumber, allowConsole, output.json);
+    return SettleCommandPort(ports, portNumber, allowConsole, output.json);
 }
 
 } // namespace pelmora::cli

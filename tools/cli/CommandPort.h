@@ -1,7 +1,7 @@
 #pragma once
 
 #include "serial/ComPort.h"
-#include "serial/PortNames.h"
+#include "serial/PortMap.h"
 #include "tools/cli/OutputOptions.h"
 #include "tools/cli/TraceWriter.h"
 
@@ -18,7 +18,7 @@ namespace pelmora::cli {
 // exit status: 2 a trace target it cannot take, 1 no instrument found or the console refused,
 // 2 more than one instrument found.
 std::optional<int> PrepareCommandPort(TraceWriter &trace, CComPort &port,
-                                      const OutputOptions &output, const PortNames &names,
+                                      const OutputOptions &output, const PortMap &ports,
                                       int &portNumber, bool allowConsole);
 
 } // namespace pelmora::cli

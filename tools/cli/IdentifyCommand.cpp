@@ -47,7 +47,8 @@ struct IdentifyRequest {
     OutputOptions output;
 };
 
-std::optional<std::string> ParseRequest(const Arguments &args, IdentifyRequest &request) {
+std::optional<std::string> ParseRequest(const Arguments &args, const PortMap &ports,
+                                        IdentifyRequest &request) {
     std::optional<std::string> port;
     for (const std::string &arg : args) {
         if (TakeOutputOption(arg, request.output)) {
@@ -64,7 +65,7 @@ std::optional<std::string> ParseRequest(const Arguments &args, IdentifyRequest &
     if (!port) {
         return "no port given";
     }
-    const std::optional<int> number = ParsePortArgument(*port, PortMap::FromEnvironment());
+    const std::optional<int> number = ParsePortArgument(*port, ports);
     if (!number) {
         return NotAPortProblem(*port);
     }
@@ -81,15 +82,15 @@ int RunIdentifyCommand(const Arguments &args) {
     }
     Arguments rest = args;
     const bool allowConsole = TakeAllowConsoleOption(rest);
+    const PortMap ports = PortMap::FromEnvironment();
     IdentifyRequest request;
-    if (const std::optional<std::string> problem = ParseRequest(rest, request)) {
+    if (const std::optional<std::string> problem = ParseRequest(rest, ports, request)) {
         return UsageError(*problem);
     }
     TraceWriter trace;
     CComPort port;
     if (const std::optional<int> status =
-            PrepareCommandPort(trace, port, request.output, PortNames::FromEnvironment(),
-                               request.port, allowConsole)) {
+            PrepareCommandPort(trace, port, request.output, ports, request.port, allowConsole)) {
         return *status;
     }
     const ConnectResult result = ConnectToInstrument(port, request.port);

@@ -183,8 +183,8 @@ int RunMemCommand(const Arguments &args) {
     }
     TraceWriter trace;
     CComPort port;
-    if (const std::optional<int> status = PrepareCommandPort(
-            trace, port, request.output, ports.Names(), request.port, allowConsole)) {
+    if (const std::optional<int> status =
+            PrepareCommandPort(trace, port, request.output, ports, request.port, allowConsole)) {
         return *status;
     }
     const ConnectResult connected = ConnectToInstrument(port, request.port);

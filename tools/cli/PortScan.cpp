@@ -37,10 +37,10 @@ bool FoundInstrument(const PortScan &scan) {
     return !scan.systemConsole && scan.result.status == ConnectStatus::Connected;
 }
 
-std::vector<int> PresentPorts(const PortNames &names) {
+std::vector<int> PresentPorts(const PortMap &map) {
     std::vector<int> ports;
     for (int n = kFirstPortNumber; n <= kLastPortNumber; ++n) {
-        if (names.IsPresent(n)) {
+        if (map.IsPresent(n)) {
             ports.push_back(n);
         }
     }

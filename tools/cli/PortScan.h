@@ -27,9 +27,9 @@ struct PortScan {
 // True when the scan found an accepted instrument on the port.
 bool FoundInstrument(const PortScan &scan);
 
-// The local ports that are present, in port-number order; the ports files' network ports are
-// asked only when named.
-std::vector<int> PresentPorts(const PortNames &names);
+// The ports that 'list' shows, in port-number order: the local devices present and the ports
+// files' network ports that no local device shadows.
+std::vector<int> PresentPorts(const PortMap &map);
 
 // Runs the connection phase on every port, at most `jobs` ports at a time, each on a port
 // object of its own; the console is left alone unless `askConsole`. The results come in the

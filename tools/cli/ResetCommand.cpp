@@ -83,8 +83,8 @@ int RunResetCommand(const Arguments &args) {
     }
     TraceWriter trace;
     CComPort port;
-    if (const std::optional<int> status = PrepareCommandPort(
-            trace, port, request.output, ports.Names(), request.port, allowConsole)) {
+    if (const std::optional<int> status =
+            PrepareCommandPort(trace, port, request.output, ports, request.port, allowConsole)) {
         return *status;
     }
     TerminalResetUser user(request.eraseSaved, request.resetCalibration, !request.output.json);

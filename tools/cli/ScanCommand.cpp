@@ -100,17 +100,14 @@ int RunScanCommand(const Arguments &args) {
         std::cout << kScanHelp;
         return kExitSuccess;
     }
-    // A port of the ports files is asked only when it is named: a scan of every port asks the
-    // local ones.
     const PortMap map = PortMap::FromEnvironment();
-    const PortNames &names = map.Names();
     ScanRequest request;
     if (const std::optional<std::string> problem = ParseRequest(args, map, request)) {
         return UsageError(*problem);
     }
     // The console is asked only when the user names it and says they mean it.
     const bool named = !request.ports.empty();
-    const std::vector<int> ports = named ? request.ports : PresentPorts(names);
+    const std::vector<int> ports = named ? request.ports : PresentPorts(map);
     const std::vector<PortScan> scans =
         ScanPorts(map, ports, request.jobs, named && request.allowConsole);
     const bool found = std::any_of(scans.begin(), scans.end(), FoundInstrument);
