@@ -92,8 +92,7 @@ bool CComPort::Open(const char *devicePath, int baudRate) {
     Purge();
     if (m_bTrace) {
         // Each connection attempt opens the port anew: the rate tells them apart.
-        Trace(EscapeForTrace(devicePath) + " opened at " + std::to_string(baudRate) +
-              " baud.\r\n");
+        Trace(EscapeForTrace(devicePath) + " opened at " + std::to_string(baudRate) + " baud.\r\n");
     }
     return true;
 }

@@ -102,7 +102,8 @@ TEST_F(CliOutput, UsageErrorsWithJsonAreAnObjectToo) {
 
 // Each trace line: the milliseconds since the start, then the event, ended by a line feed.
 TEST_F(CliOutput, TraceLinesCarryTheTimeToStandardErrorOrAFile) {
-    const std::regex traceLine(R"( *\d+ ms  (.* opened at (38400|9600) baud\.|COM port closed\.|Send: .*|Receive: .*))");
+    const std::regex traceLine(
+        R"( *\d+ ms  (.* opened at (38400|9600) baud\.|COM port closed\.|Send: .*|Receive: .*))");
     const auto expectTrace = [&traceLine](const std::string &trace) {
         EXPECT_EQ(trace.find('\r'), std::string::npos);
         std::istringstream lines(trace);

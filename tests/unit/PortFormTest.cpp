@@ -37,15 +37,14 @@ TEST(PortUrlTest, RefusesMalformedUrlsWithTheReason) {
         const char *problem;
     };
     for (const Case &c : std::vector<Case>{
-             {"telnet://h:23",
-              "'telnet://h:23' is not a network port: use rfc2217://HOST:PORT or "
-              "socket://HOST:PORT"},
+             {"telnet://h:23", "'telnet://h:23' is not a network port: use rfc2217://HOST:PORT or "
+                               "socket://HOST:PORT"},
              {"rfc2217://h", "'rfc2217://h' names no TCP port: add ':PORT'"},
              {"rfc2217://:7001", "'rfc2217://:7001' names no host"},
              {"rfc2217://h:0", "'rfc2217://h:0': the TCP port must be from 1 to 65535"},
              {"rfc2217://h:7001/x",
               "'rfc2217://h:7001/x': the TCP port must be a number, with nothing after it"},
-             {"rfc2217://a\x1b" "b:1",
+             {"rfc2217://a\033b:1",
               "'rfc2217://a\\x1bb:1' has a host that is neither a name nor an address"},
              {"socket://[::1", "'socket://[::1' has an unclosed '[' in its host"},
          }) {
@@ -71,8 +70,8 @@ TEST(PortUrlTest, TellsUrlsFromDevicePaths) {
     for (const char *url : {"rfc2217://h:1", "socket://h:1", "nonsense://", "a+b.c-d://"}) {
         EXPECT_TRUE(HasUrlForm(url)) << url;
     }
-    for (const char *other : {"/dev/ttyUSB0", "\\\\.\\COM5", "COM5", "/tmp/a://b", "://h:1",
-                              "1x://h", "a b://h"}) {
+    for (const char *other :
+         {"/dev/ttyUSB0", "\\\\.\\COM5", "COM5", "/tmp/a://b", "://h:1", "1x://h", "a b://h"}) {
         EXPECT_FALSE(HasUrlForm(other)) << other;
     }
 }
