@@ -88,10 +88,11 @@ TEST_F(CliAgainstSimulator, OnATerminalAMissingAnswerIsAsked) {
 // With --json nothing is asked, even where a terminal could answer: the reset is refused before
 // anything is opened.
 TEST_F(CliAgainstSimulator, JsonWithoutBothAnswersIsRefusedEvenOnATerminal) {
-    TerminalWithAnswersTyped terminal;
     for (const Args &args :
          {Args{"reset", "COM7", "--json"}, Args{"reset", "COM7", "--json", "--erase-saved=yes"},
           Args{"reset", "COM7", "--reset-calibration=no", "--json"}}) {
+        // Answers for each run: a run that asks gets them, and fails here rather than waiting.
+        TerminalWithAnswersTyped terminal;
         const auto result = RunCli(args, terminal.Path());
         EXPECT_EQ(result.exitStatus, 2) << ::testing::PrintToString(args) << result.err;
         EXPECT_TRUE(result.err.starts_with("pelmora-cli: with --json give --erase-saved and "

@@ -1,6 +1,8 @@
 #include "tests/support/RunProgram.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,6 +23,27 @@ std::string ReadAll(std::FILE *file) {
     }
     std::fclose(file);
     return text;
+}
+
+// No program in the tests runs for more than seconds. One that hangs (waiting for an answer that
+// nobody types, say) is stopped and fails its test, instead of holding the whole suite.
+constexpr std::chrono::seconds kLongestRun{120};
+
+// Waits for the program to end, and stops it at kLongestRun; true when it had to be stopped.
+bool WaitOrStop(pid_t pid, int &status) {
+    const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+    bool stopped = false;
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid || (ended < 0 && errno != EINTR)) {
+            return stopped;
+        }
+        if (!stopped && std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            stopped = true;
+        }
+        ::usleep(1000);
+    }
 }
 
 } // namespace
@@ -50,12 +73,16 @@ ProgramResult RunProgram(const std::string &path, const std::vector<std::string>
         ::_exit(127);
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    const bool stopped = WaitOrStop(pid, status);
     ProgramResult result;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.out = ReadAll(out);
     result.err = ReadAll(err);
+    if (stopped) {
+        ADD_FAILURE() << path << " did not end within " << kLongestRun.count()
+                      << " s and was stopped; its error output:\n"
+                      << result.err;
+    }
 #ifdef PELMORA_SANITIZER_EXIT_STATUS
     if (result.exitStatus == PELMORA_SANITIZER_EXIT_STATUS) {
         ADD_FAILURE() << path << " stopped on a sanitizer's report:\n" << result.err;

@@ -13,6 +13,7 @@ struct ProgramResult {
 
 // Runs a program to its end with standard input from `input` (by default /dev/null: no
 // terminal), and returns its exit status and what it wrote. The environment is this process's.
+// A program still running after two minutes is stopped (exit status -1) and the test fails.
 ProgramResult RunProgram(const std::string &path, const std::vector<std::string> &args,
                          const std::string &input = "/dev/null");
 
