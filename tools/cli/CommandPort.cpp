@@ -86,9 +86,19 @@ std::optional<int> SettleCommandPort(const PortMap &ports, int &port, bool allow
 
 } // namespace
 
-std::optional<int> PrepareCommandPort(TraceWriter &trace, CComPort &port,
-                                      const OutputOptions &output, const PortMap &ports,
-                                      int &portNumber, bool allowConsole) {
+std::optional<int> StartPortCommand(const Arguments &args, const char *help,
+                                    const ParsePortCommand &parse, const OutputOptions &output,
+                                    int &portNumber, TraceWriter &trace, CComPort &port) {
+    if (AsksForHelp(args)) {
+        std::cout << help;
+        return kExitSuccess;
+    }
+    Arguments rest = args;
+    const bool allowConsole = TakeAllowConsoleOption(rest);
+    const PortMap ports = PortMap::FromEnvironment();
+    if (const std::optional<std::string> problem = parse(rest, ports)) {
+        return UsageError(*problem);
+    }
     if (const std::optional<std::string> problem = trace.Attach(port, output.trace)) {
         return UsageError(*problem);
     }

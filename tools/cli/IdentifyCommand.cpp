@@ -10,7 +10,6 @@
 #include "tools/cli/Outcome.h"
 #include "tools/cli/OutputOptions.h"
 #include "tools/cli/PortArgument.h"
-#include "tools/cli/SystemConsole.h"
 #include "tools/cli/TraceWriter.h"
 
 #include <iostream>
@@ -65,32 +64,20 @@ std::optional<std::string> ParseRequest(const Arguments &args, const PortMap &po
     if (!port) {
         return "no port given";
     }
-    const std::optional<int> number = ParsePortArgument(*port, ports);
-    if (!number) {
-        return NotAPortProblem(*port);
-    }
-    request.port = *number;
-    return std::nullopt;
+    return TakePortArgument(*port, ports, request.port);
 }
 
 } // namespace
 
 int RunIdentifyCommand(const Arguments &args) {
-    if (AsksForHelp(args)) {
-        std::cout << kIdentifyHelp;
-        return kExitSuccess;
-    }
-    Arguments rest = args;
-    const bool allowConsole = TakeAllowConsoleOption(rest);
-    const PortMap ports = PortMap::FromEnvironment();
     IdentifyRequest request;
-    if (const std::optional<std::string> problem = ParseRequest(rest, ports, request)) {
-        return UsageError(*problem);
-    }
     TraceWriter trace;
     CComPort port;
-    if (const std::optional<int> status =
-            PrepareCommandPort(trace, port, request.output, ports, request.port, allowConsole)) {
+    const auto parse = [&request](const Arguments &rest, const PortMap &ports) {
+        return ParseRequest(rest, ports, request);
+    };
+    if (const std::optional<int> status = StartPortCommand(
+            args, kIdentifyHelp, parse, request.output, request.port, trace, port)) {
         return *status;
     }
     const ConnectResult result = ConnectToInstrument(port, request.port);

@@ -10,7 +10,6 @@
 #include "tools/cli/MemOutput.h"
 #include "tools/cli/MemRequest.h"
 #include "tools/cli/Outcome.h"
-#include "tools/cli/SystemConsole.h"
 #include "tools/cli/TraceWriter.h"
 
 #include <iostream>
@@ -170,21 +169,14 @@ Outcome MemOutcome(const MemRequest &request, const ConnectResult &connected, bo
 } // namespace
 
 int RunMemCommand(const Arguments &args) {
-    if (AsksForHelp(args)) {
-        std::cout << kMemHelp;
-        return kExitSuccess;
-    }
-    Arguments rest = args;
-    const bool allowConsole = TakeAllowConsoleOption(rest);
-    const PortMap ports = PortMap::FromEnvironment();
     MemRequest request;
-    if (const std::optional<std::string> problem = ParseMemRequest(rest, ports, request)) {
-        return UsageError(*problem);
-    }
     TraceWriter trace;
     CComPort port;
+    const auto parse = [&request](const Arguments &rest, const PortMap &ports) {
+        return ParseMemRequest(rest, ports, request);
+    };
     if (const std::optional<int> status =
-            PrepareCommandPort(trace, port, request.output, ports, request.port, allowConsole)) {
+            StartPortCommand(args, kMemHelp, parse, request.output, request.port, trace, port)) {
         return *status;
     }
     const ConnectResult connected = ConnectToInstrument(port, request.port);

@@ -161,11 +161,9 @@ std::optional<std::string> ParseMemRequest(const Arguments &args, const PortMap 
     if (positional.size() != 2) {
         return "mem " + args.front() + " needs PORT and ADDRESS";
     }
-    const std::optional<int> number = ParsePortArgument(positional[0], ports);
-    if (!number) {
-        return NotAPortProblem(positional[0]);
+    if (auto problem = TakePortArgument(positional[0], ports, request.port)) {
+        return problem;
     }
-    request.port = *number;
     long long address = 0;
     if (!ParseInteger(positional[1], INT32_MIN, INT32_MAX, address)) {
         return "'" + positional[1] + "' is not an address: give an integer such as 100 or 0x64";

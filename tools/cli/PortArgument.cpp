@@ -54,4 +54,14 @@ std::string NotAPortProblem(const std::string &text) {
            "socket://HOST:PORT or auto";
 }
 
+std::optional<std::string> TakePortArgument(const std::string &text, const PortMap &ports,
+                                            int &port) {
+    const std::optional<int> number = ParsePortArgument(text, ports);
+    if (!number) {
+        return NotAPortProblem(text);
+    }
+    port = *number;
+    return std::nullopt;
+}
+
 } // namespace pelmora::cli

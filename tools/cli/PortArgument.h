@@ -19,4 +19,9 @@ std::optional<int> ParsePortArgument(const std::string &text, const PortMap &por
 // What is wrong with a port argument that ParsePortArgument refused.
 std::string NotAPortProblem(const std::string &text);
 
+// Sets `port` to the number that the port argument names (as ParsePortArgument), or says what
+// is wrong with it.
+std::optional<std::string> TakePortArgument(const std::string &text, const PortMap &ports,
+                                            int &port);
+
 } // namespace pelmora::cli

@@ -9,7 +9,6 @@
 #include "tools/cli/JsonOutput.h"
 #include "tools/cli/Outcome.h"
 #include "tools/cli/ResetRequest.h"
-#include "tools/cli/SystemConsole.h"
 #include "tools/cli/TerminalResetUser.h"
 #include "tools/cli/TraceWriter.h"
 
@@ -69,22 +68,14 @@ int ReportUnansweredQuestion(const TerminalResetUser &user) {
 } // namespace
 
 int RunResetCommand(const Arguments &args) {
-    if (AsksForHelp(args)) {
-        std::cout << kResetHelp;
-        return kExitSuccess;
-    }
-    Arguments rest = args;
-    const bool allowConsole = TakeAllowConsoleOption(rest);
-    const PortMap ports = PortMap::FromEnvironment();
     ResetRequest request;
-    if (const std::optional<std::string> problem =
-            ParseResetRequest(rest, ports, InputIsTerminal(), request)) {
-        return UsageError(*problem);
-    }
     TraceWriter trace;
     CComPort port;
+    const auto parse = [&request](const Arguments &rest, const PortMap &ports) {
+        return ParseResetRequest(rest, ports, InputIsTerminal(), request);
+    };
     if (const std::optional<int> status =
-            PrepareCommandPort(trace, port, request.output, ports, request.port, allowConsole)) {
+            StartPortCommand(args, kResetHelp, parse, request.output, request.port, trace, port)) {
         return *status;
     }
     TerminalResetUser user(request.eraseSaved, request.resetCalibration, !request.output.json);

@@ -46,11 +46,9 @@ std::optional<std::string> ParseResetRequest(const Arguments &args, const PortMa
     if (!port) {
         return "no port given";
     }
-    const std::optional<int> number = ParsePortArgument(*port, ports);
-    if (!number) {
-        return NotAPortProblem(*port);
+    if (auto problem = TakePortArgument(*port, ports, request.port)) {
+        return problem;
     }
-    request.port = *number;
     const bool answersGiven = request.eraseSaved && request.resetCalibration;
     if (!answersGiven && request.output.json) {
         return "with --json give --erase-saved and --reset-calibration: no question is asked";
