@@ -5,10 +5,10 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/Ser2netProcess.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/WinePaths.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A path of this side as the Windows programs see it, on Wine's drive Z:.
-std::string OnDriveZ(const std::string &path) {
-    std::string windows = "Z:" + path;
-    std::replace(windows.begin(), windows.end(), '/', '\\');
-    return windows;
-}
-
 TEST(WineDialog, ListsThePortsFileEntryAndResetsThroughItFromTheKeyboard) {
     for (const char *program : {PELMORA_WINDOWS_GUI_PATH, PELMORA_DIALOG_DRIVER_PATH}) {
         ASSERT_TRUE(fs::exists(program)) << program << " is not built (scripts/build-windows)";
@@ -35,7 +28,7 @@ TEST(WineDialog, ListsThePortsFileEntryAndResetsThroughItFromTheKeyboard) {
     const test::Ser2netProcess server(sim.SlavePath(), test::Ser2netProcess::Mode::Rfc2217);
     const std::string portsFile = sim.DeviceDir() + "/ports";
     std::ofstream(portsFile) << "COM9 " << server.Url() << " Bench 3 driver\n";
-    const test::ScopedEnv onlyThisFile("PELMORA_PORTS_FILE", OnDriveZ(portsFile));
+    const test::ScopedEnv onlyThisFile("PELMORA_PORTS_FILE", test::OnDriveZ(portsFile));
 
     const test::ProgramResult driver = test::RunProgram(
         PELMORA_WINE_DESKTOP,

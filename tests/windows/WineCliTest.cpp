@@ -7,10 +7,13 @@
 #include "tests/support/Ser2netProcess.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/UserTexts.h"
+#include "tests/support/WinePaths.h"
+#include "tests/support/WireLines.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -192,6 +195,32 @@ TEST_F(WineCli, ResetThroughSer2netEndsAsOnTheLocalPort) {
         EXPECT_EQ(network.result.err, local.result.err) << what;
         EXPECT_EQ(network.wire, local.wire) << what << "\n" << network.serverLog;
     }
+}
+
+// A scan of every port asks the ports file's network ports, each through Winsock on its own
+// worker: the instrument behind one ser2net, a silent one behind another. The prefix has no COM
+// port, so these two are every port.
+TEST_F(WineCli, AScanOfEveryPortAsksThePortsFilesNetworkPorts) {
+    SimProcess instrument({}, 7);
+    SimProcess silent({"--silent"}, 8);
+    const Ser2netProcess first(instrument.SlavePath(), Ser2netProcess::Mode::Rfc2217);
+    const Ser2netProcess second(silent.SlavePath(), Ser2netProcess::Mode::Rfc2217);
+    ASSERT_TRUE(NetworkPrefixWithoutComPorts());
+    const std::string portsFile = instrument.DeviceDir() + "/ports";
+    std::ofstream(portsFile) << "COM9 " << first.Url() << "\nCOM12 " << second.Url() << "\n";
+    const ScopedEnv onlyThisFile("PELMORA_PORTS_FILE", test::OnDriveZ(portsFile));
+    const ProgramResult result = test::RunProgram(
+        PELMORA_WINE_RUN, {PELMORA_WINE_NETWORK_PREFIX, PELMORA_WINDOWS_CLI_PATH, "scan"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err << first.Log() << second.Log();
+    EXPECT_EQ(WithLinuxLineEnds(result.out),
+              "COM9\t" + first.Url() +
+                  "\t38400 baud: Tamrik Instruments,TLD-4020,SIM0001,1.1.0\n"
+                  "COM12\t" +
+                  second.Url() +
+                  "\tno instrument: At 38400 baud: nothing was heard. At 9600 baud: nothing was "
+                  "heard.\n");
+    EXPECT_EQ(instrument.Transcript(), test::Attempt("38400"));
+    EXPECT_EQ(silent.Transcript(), test::Concat({test::Attempt("38400"), test::Attempt("9600")}));
 }
 
 // Winsock's refused connection is the Linux pelmora-cli's: the same reason and exit status.
