@@ -1,7 +1,10 @@
 // The rules for port names that hold on every platform.
 #include "serial/PortNames.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <charconv>
 
 namespace pelmora {
 
@@ -11,6 +14,27 @@ bool IsPortNumber(int n) {
 
 std::string PortName(int n) {
     return "COM" + std::to_string(n);
+}
+
+std::optional<int> PortNumberOfDigits(std::string_view digits) {
+    if (digits.empty() || digits.size() > 3 || digits.front() == '0' ||
+        !std::all_of(digits.begin(), digits.end(),
+                     [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        return std::nullopt;
+    }
+    int n = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    return IsPortNumber(n) ? std::optional<int>(n) : std::nullopt;
+}
+
+std::optional<int> PortNumberOfName(std::string_view name) {
+    constexpr std::string_view kPrefix = "COM";
+    if (name.size() <= kPrefix.size() ||
+        !std::equal(kPrefix.begin(), kPrefix.end(), name.begin(),
+                    [](char a, unsigned char b) { return a == std::toupper(b); })) {
+        return std::nullopt;
+    }
+    return PortNumberOfDigits(name.substr(kPrefix.size()));
 }
 
 std::string SanitiseText(std::string_view text) {

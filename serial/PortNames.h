@@ -14,6 +14,10 @@ inline constexpr int kLastPortNumber = 255;
 bool IsPortNumber(int n);
 // "COM<n>", the name that port number n is shown by.
 std::string PortName(int n);
+// n of "<n>": digits only, no leading zero, a port number.
+std::optional<int> PortNumberOfDigits(std::string_view digits);
+// n of "COM<n>", COM in any case.
+std::optional<int> PortNumberOfName(std::string_view name);
 // Drops C0/C1 control characters, DEL and malformed UTF-8, and trims blanks at both ends:
 // for text from the system (sysfs, a link name, a driver's friendly name) that is shown in a
 // window and on a terminal.

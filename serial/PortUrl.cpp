@@ -102,11 +102,14 @@ std::optional<PortUrl> ParsePortUrl(std::string_view text, std::string &problem)
     return url;
 }
 
+std::string_view SchemeName(PortScheme scheme) {
+    return scheme == PortScheme::Rfc2217 ? "rfc2217" : "socket";
+}
+
 std::string CanonicalPortUrl(const PortUrl &url) {
     const std::string host =
         url.host.find(':') == std::string::npos ? Lower(url.host) : "[" + Lower(url.host) + "]";
-    return std::string(url.scheme == PortScheme::Rfc2217 ? "rfc2217" : "socket") + "://" + host +
-           ":" + std::to_string(url.port);
+    return std::string(SchemeName(url.scheme)) + "://" + host + ":" + std::to_string(url.port);
 }
 
 } // namespace pelmora

@@ -29,6 +29,9 @@ bool HasUrlForm(std::string_view text);
 // host or TCP port is malformed. Scheme and host names take any case.
 std::optional<PortUrl> ParsePortUrl(std::string_view text, std::string &problem);
 
+// "rfc2217" or "socket".
+std::string_view SchemeName(PortScheme scheme);
+
 // One spelling of a network port, so that two texts for the same port compare equal: scheme
 // and host in lower case, the TCP port without leading zeros.
 std::string CanonicalPortUrl(const PortUrl &url);

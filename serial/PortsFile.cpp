@@ -6,8 +6,6 @@
 #include "serial/PortUrl.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <map>
 
 namespace pelmora {
@@ -16,13 +14,6 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 // The next blank-separated field of rest, taken off its front.
 std::string_view TakeField(std::string_view &rest) {
@@ -36,20 +27,6 @@ std::string_view TakeField(std::string_view &rest) {
     const std::string_view field = rest.substr(0, end);
     rest.remove_prefix(end);
     return field;
-}
-
-// n of "COM<n>" (any case, 1-255, no leading zero).
-std::optional<int> PortNumberOfName(std::string_view name) {
-    if (name.size() < 4 || Lower(name.substr(0, 3)) != "com" || name[3] == '0') {
-        return std::nullopt;
-    }
-    int n = 0;
-    const char *last = name.data() + name.size();
-    const auto [end, error] = std::from_chars(name.data() + 3, last, n);
-    if (error != std::errc() || end != last || !IsPortNumber(n)) {
-        return std::nullopt;
-    }
-    return n;
 }
 
 } // namespace
@@ -85,7 +62,8 @@ ParsedPortsFile ParsePortsFile(std::string_view text) {
             continue;
         }
         std::string problem;
-        if (!ParsePortUrl(url, problem)) {
+        const std::optional<PortUrl> parsedUrl = ParsePortUrl(url, problem);
+        if (!parsedUrl) {
             parsed.problems.push_back({lineNumber, std::move(problem)});
             continue;
         }
@@ -95,10 +73,11 @@ ParsedPortsFile ParsePortsFile(std::string_view text) {
                                                        std::to_string(first->second) + " already"});
             continue;
         }
-        const auto scheme = url.find(':');
-        parsed.entries.push_back({*number,
-                                  Lower(url.substr(0, scheme)) + std::string(url.substr(scheme)),
-                                  SanitiseText(rest), lineNumber});
+        // The scheme as this program writes it, the rest as the file does.
+        parsed.entries.push_back(
+            {*number,
+             std::string(SchemeName(parsedUrl->scheme)) + std::string(url.substr(url.find(':'))),
+             SanitiseText(rest), lineNumber});
     }
     return parsed;
 }

@@ -2,27 +2,7 @@
 
 #include "serial/PortUrl.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace pelmora::cli {
-
-namespace {
-
-std::optional<int> ParsePortNumber(const std::string &digits) {
-    if (digits.empty() || digits.size() > 3 || digits.front() == '0' ||
-        !std::all_of(digits.begin(), digits.end(),
-                     [](unsigned char c) { return std::isdigit(c) != 0; })) {
-        return std::nullopt;
-    }
-    const int n = std::stoi(digits);
-    if (n < kFirstPortNumber || n > kLastPortNumber) {
-        return std::nullopt;
-    }
-    return n;
-}
-
-} // namespace
 
 std::optional<int> ParsePortArgument(const std::string &text, const PortMap &ports) {
     if (text == kAutoPortArgument) {
@@ -35,10 +15,10 @@ std::optional<int> ParsePortArgument(const std::string &text, const PortMap &por
     if (text.find_first_of("/\\") != std::string::npos) {
         return ports.NumberForAddress(text);
     }
-    const bool hasComPrefix =
-        text.size() > 3 && std::equal(text.begin(), text.begin() + 3, "COM",
-                                      [](char a, char b) { return std::toupper(a) == b; });
-    return ParsePortNumber(hasComPrefix ? text.substr(3) : text);
+    if (const std::optional<int> n = PortNumberOfName(text)) {
+        return n;
+    }
+    return PortNumberOfDigits(text);
 }
 
 std::string NotAPortProblem(const std::string &text) {
