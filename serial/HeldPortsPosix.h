@@ -10,7 +10,8 @@ namespace pelmora {
 // ports open at once than this program ever holds) the port is simply not remembered.
 void HoldPort(int fd, const termios &before);
 // Gives the port back as it was found and closes it: its settings back, and its exclusive
-// flag off, since that outlives this descriptor while another one stays open. The port is
+// flag off, since that outlives this descriptor while another one stays open (the flag is
+// this program's own: a port found in exclusive mode is refused at open). The port is
 // forgotten once it is given back, just before it is closed.
 void CloseHeldPort(int fd, const termios &before);
 // Gives every port still held back as it was found and closes it. Async-signal-safe: for a

@@ -2,6 +2,7 @@
 // waits that block in poll() for the time that remains.
 #include "serial/SerialBackendPosix.h"
 #include "serial/HeldPortsPosix.h"
+#include "serial/PortHoldersLinux.h"
 #include "serial/SerialBackend.h"
 #include "serial/SerialTerminalPosix.h"
 #include "serial/SystemErrorsPosix.h"
@@ -252,6 +253,23 @@ bool RefuseNonSerialPort(const std::optional<std::string> &reason, OpenError &er
     return true;
 }
 
+// True, with the error set, when another program holds the port that `fd` has just opened
+// without being stopped: root opens a port in exclusive mode all the same, and a program that
+// merely has the port open marks it in no way but its descriptor.
+bool RefuseHeldPort(int fd, dev_t rdev, OpenError &error) {
+    int exclusive = 0;
+    if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+        error = OpenErrorFromErrno(EBUSY, "exclusive mode");
+        return true;
+    }
+    if (const auto holder = FindOtherProcessHolding(rdev)) {
+        error = OpenErrorFromErrno(EBUSY, "open by another process");
+        error.holderPid = *holder;
+        return true;
+    }
+    return false;
+}
+
 class SerialBackendPosix final : public SerialBackend {
 public:
     explicit SerialBackendPosix(std::vector<std::string> uucpLockDirs)
@@ -297,6 +315,10 @@ public:
         // Lock first, so that nothing about a port held by another program is changed.
         if (::flock(fd, LOCK_EX | LOCK_NB) < 0) {
             error = OpenErrorFromErrno(errno, "lock");
+            ::close(fd);
+            return nullptr;
+        }
+        if (RefuseHeldPort(fd, opened.st_rdev, error)) {
             ::close(fd);
             return nullptr;
         }

@@ -1,5 +1,6 @@
-// Who may use a port: other programs' UUCP lock files, and a user the device's permissions
-// shut out. On a real pseudo-terminal.
+// Who may use a port: other programs that hold it (exclusive mode, flock, a UUCP lock file, or
+// only an open descriptor), and a user the device's permissions shut out. On a real
+// pseudo-terminal, with the other programs and the ordinary user in processes of their own.
 #include "serial/ComPort.h"
 #include "serial/SerialBackendPosix.h"
 #include "serial/SystemErrorsPosix.h"
@@ -7,12 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <optional>
+#include <poll.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +59,184 @@ protected:
     const std::string m_tty = m_terminal.SlavePath();
     fs::path m_dir;
 };
+
+constexpr uid_t kNobody = 65534;
+
+// Makes this process an ordinary user (nobody) when it is root. Its descriptors stay readable
+// in /proc to other processes of that user, as those of a program started by the user are.
+bool BecomeOrdinaryUser() {
+    if (::geteuid() != 0) {
+        return true;
+    }
+    return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 &&
+           ::prctl(PR_SET_DUMPABLE, 1) == 0;
+}
+
+// Reads what a child writes to `fd` until it closes it or `enough` bytes have come, for at
+// most a few seconds.
+std::string ReadFromChild(int fd, size_t enough = std::string::npos) {
+    std::string text;
+    char buffer[512];
+    pollfd p{fd, POLLIN, 0};
+    while (text.size() < enough && ::poll(&p, 1, 5000) > 0) {
+        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, enough - text.size()));
+        if (got <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    return text;
+}
+
+// Opens `path` as a port in a process of its own, as root or as an ordinary user, and returns
+// "opened" or the sentence that says why it was not.
+std::string OpenInOtherProcess(const std::string &path, bool asOrdinaryUser) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::string said = "could not become an ordinary user";
+        if (!asOrdinaryUser || BecomeOrdinaryUser()) {
+            CComPort port;
+            said = port.Open(path.c_str(), 9600) ? "opened"
+                                                 : DescribeOpenError(port.LastOpenError(), path);
+        }
+        const ssize_t ignored = ::write(out[1], said.data(), said.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    const std::string said = ReadFromChild(out[0]);
+    ::close(out[0]);
+    ::waitpid(child, nullptr, 0);
+    return said;
+}
+
+// How another program holds the terminal.
+enum class Hold { Exclusive, Flock, OpenOnly };
+
+// Another program that holds a terminal: a process that opens it, marks it as `how` says, and
+// waits until the test ends it. It keeps no descriptor of the test's own.
+class OtherProgram {
+public:
+    OtherProgram(const std::string &tty, Hold how, bool asOrdinaryUser,
+                 bool alsoHoldsAnotherPtyMaster) {
+        int ready[2];
+        if (::pipe(ready) != 0) {
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            if (::dup2(ready[1], 3) < 0) {
+                ::_exit(1);
+            }
+            ::close_range(4, ~0U, 0);
+            if (asOrdinaryUser && !BecomeOrdinaryUser()) {
+                ::_exit(1);
+            }
+            const int fd = ::open(tty.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            if (fd < 0 || (how == Hold::Exclusive && ::ioctl(fd, TIOCEXCL) != 0) ||
+                (how == Hold::Flock && ::flock(fd, LOCK_EX | LOCK_NB) != 0) ||
+                (alsoHoldsAnotherPtyMaster && ::posix_openpt(O_RDWR | O_NOCTTY) < 0) ||
+                ::write(3, "r", 1) != 1) {
+                ::_exit(1);
+            }
+            for (;;) {
+                ::pause();
+            }
+        }
+        ::close(ready[1]);
+        m_ready = ReadFromChild(ready[0], 1) == "r";
+        ::close(ready[0]);
+    }
+    ~OtherProgram() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    OtherProgram(const OtherProgram &) = delete;
+    OtherProgram &operator=(const OtherProgram &) = delete;
+
+    bool Ready() const { return m_ready; }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+// Whether the terminal is in exclusive mode now; nothing when that cannot be seen (the test
+// is no root, and the terminal refuses it).
+std::optional<bool> IsExclusive(const std::string &tty) {
+    const int fd = ::open(tty.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    int exclusive = 0;
+    const bool known = ::ioctl(fd, TIOCGEXCL, &exclusive) == 0;
+    ::close(fd);
+    return known ? std::optional<bool>(exclusive != 0) : std::nullopt;
+}
+
+// A port that another program holds is left alone, whoever opens it: exclusive mode does not
+// stop root, so it is looked at after the open, and an exclusive mode found is kept; a program
+// that only has the port open is found by its descriptors, as far as the opener may read them.
+// Both users are the test's own processes: root (where the test runs as root) and an ordinary
+// user (nobody; the test's own user where it is no root).
+TEST_F(PortAccess, APortThatAnotherProgramHoldsIsLeftAlone) {
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char *what;
+        Hold how;
+        bool holderIsRoot;
+        bool openerIsRoot;
+        bool holderHasAnotherPtyMaster;
+        bool namesHolder; // the port is refused, naming the holder's process
+        bool opens;       // the holder cannot be seen: the port is used
+    } cases[] = {
+        {"exclusive mode, root opens", Hold::Exclusive, true, true, false, false, false},
+        {"exclusive mode, user opens", Hold::Exclusive, true, false, false, false, false},
+        {"flock, root opens", Hold::Flock, false, true, false, false, false},
+        {"flock, user opens", Hold::Flock, false, false, false, false, false},
+        {"open only, root opens", Hold::OpenOnly, false, true, true, true, false},
+        {"open only, the same user opens", Hold::OpenOnly, false, false, false, true, false},
+        {"open only by root, user opens", Hold::OpenOnly, true, false, false, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!root && (c.holderIsRoot || c.openerIsRoot)) {
+            continue; // needs root; the cases of one user run
+        }
+        // A terminal of its own: its exclusive mode outlives the program that set it.
+        const test::PseudoTerminal terminal;
+        const std::string &tty = terminal.SlavePath();
+        if (root) {
+            ASSERT_EQ(::chmod(tty.c_str(), 0666), 0); // the ordinary user may use the device
+        }
+        const OtherProgram holder(tty, c.how, !c.holderIsRoot, c.holderHasAnotherPtyMaster);
+        ASSERT_TRUE(holder.Ready());
+        const std::string said = OpenInOtherProcess(tty, !c.openerIsRoot);
+        if (c.opens) {
+            EXPECT_EQ(said, "opened");
+        } else if (c.namesHolder) {
+            EXPECT_EQ(said, tty + " is in use by another program (process " +
+                                std::to_string(holder.Pid()) +
+                                "). Close that program and try again.");
+        } else {
+            EXPECT_EQ(said, tty + " is in use by another program. Close that program and try "
+                                  "again.");
+        }
+        if (root) {
+            EXPECT_EQ(IsExclusive(tty), c.how == Hold::Exclusive);
+        }
+    }
+    if (!root) {
+        GTEST_SKIP() << "the cases with root need the test to run as root";
+    }
+}
 
 // A process id that is gone: a child already reaped.
 pid_t GonePid() {
