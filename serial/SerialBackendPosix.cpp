@@ -256,13 +256,13 @@ bool RefuseNonSerialPort(const std::optional<std::string> &reason, OpenError &er
 // True, with the error set, when another program holds the port that `fd` has just opened
 // without being stopped: root opens a port in exclusive mode all the same, and a program that
 // merely has the port open marks it in no way but its descriptor.
-bool RefuseHeldPort(int fd, dev_t rdev, OpenError &error) {
+bool RefuseHeldPort(int fd, const struct stat &node, OpenError &error) {
     int exclusive = 0;
     if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
         error = OpenErrorFromErrno(EBUSY, "exclusive mode");
         return true;
     }
-    if (const auto holder = FindOtherProcessHolding(rdev)) {
+    if (const auto holder = FindOtherProcessHolding(node)) {
         error = OpenErrorFromErrno(EBUSY, "open by another process");
         error.holderPid = *holder;
         return true;
@@ -318,7 +318,7 @@ public:
             ::close(fd);
             return nullptr;
         }
-        if (RefuseHeldPort(fd, opened.st_rdev, error)) {
+        if (RefuseHeldPort(fd, opened, error)) {
             ::close(fd);
             return nullptr;
         }

@@ -19,13 +19,17 @@
 #include <grp.h>
 #include <optional>
 #include <poll.h>
+#include <sched.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -236,6 +240,69 @@ TEST_F(PortAccess, APortThatAnotherProgramHoldsIsLeftAlone) {
     if (!root) {
         GTEST_SKIP() << "the cases with root need the test to run as root";
     }
+}
+
+// Pseudo-terminals are numbered per devpts instance (a container has its own): a program that
+// holds the terminal of the same number in another instance holds another device.
+TEST_F(PortAccess, TheSameTerminalNumberInAnotherDevptsInstanceIsAnotherDevice) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a devpts instance of its own needs root";
+    }
+    struct stat ours {};
+    ASSERT_EQ(::stat(m_tty.c_str(), &ours), 0);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        // Not the test's own master end: this process is to be no far end of any terminal.
+        if (::dup2(ready[1], 3) < 0) {
+            ::_exit(1);
+        }
+        ::close_range(4, ~0U, 0);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("devpts", "/dev/pts", "devpts", 0, "newinstance,ptmxmode=0666") != 0) {
+            ::_exit(1);
+        }
+        // Terminals of the new instance, up to the number of the test's own (/dev/pts/N is
+        // N % 256 of major 136 + N / 256).
+        const unsigned wanted = (major(ours.st_rdev) - 136) * 256 + minor(ours.st_rdev);
+        std::vector<int> masters;
+        unsigned number = 0;
+        do {
+            masters.push_back(::open("/dev/pts/ptmx", O_RDWR | O_NOCTTY));
+            if (masters.back() < 0 || ::ioctl(masters.back(), TIOCGPTN, &number) != 0) {
+                ::_exit(1);
+            }
+            const int unlock = 0;
+            ::ioctl(masters.back(), TIOCSPTLCK, &unlock);
+        } while (number < wanted);
+        const int held =
+            ::open(("/dev/pts/" + std::to_string(number)).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        struct stat theirs {};
+        if (held < 0 || ::fstat(held, &theirs) != 0 || theirs.st_rdev != ours.st_rdev) {
+            ::_exit(1);
+        }
+        for (const int master : masters) {
+            ::close(master); // the far end does not count: this process holds none
+        }
+        if (::write(3, "r", 1) != 1) {
+            ::_exit(1);
+        }
+        for (;;) {
+            ::pause();
+        }
+    }
+    ::close(ready[1]);
+    const bool holding = ReadFromChild(ready[0], 1) == "r";
+    ::close(ready[0]);
+    if (holding) {
+        CComPort port;
+        EXPECT_TRUE(Open(port)) << DescribeOpenError(port.LastOpenError(), m_tty);
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ASSERT_TRUE(holding) << "no devpts instance of its own could be made";
 }
 
 // A process id that is gone: a child already reaped.
