@@ -1,4 +1,5 @@
-// The simulator's record of what it received must not depend on the client's timing.
+// The simulator's record of what it received: there as soon as a line has ended, and not
+// dependent on the client's timing.
 #include "serial/ComPort.h"
 #include "tests/support/SimProcess.h"
 
@@ -28,6 +29,25 @@ TEST(SimTranscript, ALineFeedLateAfterItsCarriageReturnStaysWithItsLine) {
     port.Send("\nTERMINAL OFF\r\n");
     port.Close();
     EXPECT_EQ(sim.Transcript(), (Lines{"38400\t\\r\\n", "38400\tTERMINAL OFF\\r\\n"}));
+}
+
+// The last line a client sent is in the log while the client still holds the port, though no
+// line comes after it.
+TEST(SimTranscript, ALineIsInTheLogAsSoonAsItEnds) {
+    SimProcess sim;
+    const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
+    CComPort port;
+    ASSERT_TRUE(port.OpenPort(sim.Port(), 38400));
+    port.Send("TERMINAL OFF\r\n");
+    const Lines expected{"38400\tTERMINAL OFF\\r\\n"};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sim.TranscriptSoFar() != expected && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(sim.TranscriptSoFar(), expected);
+    port.Send("*IDN?\r\n");
+    port.Close();
+    EXPECT_EQ(sim.Transcript(), (Lines{"38400\tTERMINAL OFF\\r\\n", "38400\t*IDN?\\r\\n"}));
 }
 
 } // namespace

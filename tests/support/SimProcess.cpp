@@ -159,6 +159,10 @@ void SimProcess::CheckEnding(int waitStatus) {
 
 std::vector<std::string> SimProcess::Transcript() {
     Stop();
+    return TranscriptSoFar();
+}
+
+std::vector<std::string> SimProcess::TranscriptSoFar() const {
     std::vector<std::string> records;
     std::ifstream file(m_dir + "/transcript.log");
     for (std::string line; std::getline(file, line);)

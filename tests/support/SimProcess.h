@@ -32,6 +32,9 @@ public:
     // Stops the simulator, then returns the transcript records, e.g.
     // "38400\tTERMINAL OFF\\r\\n" (one string per record, without the trailing newline).
     std::vector<std::string> Transcript();
+    // The transcript records written so far, the simulator still running; the last one may
+    // still grow.
+    std::vector<std::string> TranscriptSoFar() const;
 
 private:
     std::string ErrorOutput() const;

@@ -8,6 +8,18 @@
 
 namespace pelmora::sim {
 
+namespace {
+
+// True when both paths name the same device node.
+bool SameNode(const std::string &a, const std::string &b) {
+    struct stat first {};
+    struct stat second {};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+} // namespace
+
 bool DeviceLink::Create(const std::string &path, const std::string &target, std::string &error) {
     struct stat st {};
     if (lstat(path.c_str(), &st) == 0) {
@@ -15,7 +27,9 @@ bool DeviceLink::Create(const std::string &path, const std::string &target, std:
             error = path + " exists and is not a symlink";
             return false;
         }
-        if (stat(path.c_str(), &st) == 0) {
+        // A link to this simulator's own terminal is a killed simulator's that had the same
+        // terminal number: that terminal was free until now, so nothing else uses the link.
+        if (stat(path.c_str(), &st) == 0 && !SameNode(path, target)) {
             error = path + " is in use: it points to an existing device";
             return false;
         }

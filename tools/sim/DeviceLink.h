@@ -13,8 +13,9 @@ public:
     DeviceLink(const DeviceLink &) = delete;
     DeviceLink &operator=(const DeviceLink &) = delete;
 
-    // Refuses a file that is not a symlink and a symlink to a device that still exists; a
-    // dangling one, left by a simulator that was killed, is replaced.
+    // Refuses a file that is not a symlink and a symlink to another device that still exists;
+    // one left by a simulator that was killed, dangling or pointing to `target` (the terminal
+    // that simulator had is this one's now), is replaced.
     bool Create(const std::string &path, const std::string &target, std::string &error);
     // Removes the link if it still points where this object made it point.
     void Remove();

@@ -27,6 +27,8 @@ public:
     // Finishes everything, also bytes received after the last line ending.
     void CloseAll();
     bool HasOpenRecord() const { return m_open.has_value(); }
+    // The record whose line has ended and that may still take line feeds; null when none.
+    const Record *OpenRecord() const { return m_open ? &*m_open : nullptr; }
     // Finished records, oldest first; handing them over forgets them.
     std::vector<Record> TakeFinished();
 

@@ -52,7 +52,7 @@ int Simulator::Run(int stopFd) {
         // The port goes away once the last line, with its line feeds, is in.
         if (m_hangingUp && (!m_lines.HasOpenRecord() || Clock::now() - m_lastByte >= kRecordIdle)) {
             m_lines.CloseAll();
-            WriteFinishedRecords();
+            WriteRecords();
             m_port.Close();
             return 0;
         }
@@ -60,7 +60,7 @@ int Simulator::Run(int stopFd) {
             return 1;
     }
     m_lines.CloseAll();
-    WriteFinishedRecords();
+    WriteRecords();
     return 0;
 }
 
@@ -88,7 +88,7 @@ bool Simulator::ReceiveAvailable() {
         }
         QueueReply(m_instrument.Reply(*line), baud);
     }
-    WriteFinishedRecords();
+    WriteRecords();
     return true;
 }
 
@@ -137,9 +137,12 @@ int Simulator::PollTimeoutMs() const {
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
-void Simulator::WriteFinishedRecords() {
+void Simulator::WriteRecords() {
     for (const auto &record : m_lines.TakeFinished())
         m_log.Write(record);
+    // A line is in the log once it has ended, though line feeds may still join its record.
+    if (const LineAssembler::Record *open = m_lines.OpenRecord())
+        m_log.WriteOpen(*open);
 }
 
 } // namespace pelmora::sim

@@ -35,7 +35,8 @@ private:
     void QueueReply(std::string bytes, int baud);
     bool SendDue();
     int PollTimeoutMs() const;
-    void WriteFinishedRecords();
+    // Writes the finished records, and what is new of the one still open.
+    void WriteRecords();
 
     const SimOptions &m_options;
     PtyPort &m_port;
