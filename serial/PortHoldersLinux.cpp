@@ -112,7 +112,7 @@ void AddDevicesOf(pid_t pid, const std::string &processDir, ProcessDevices &foun
     while (const dirent *entry = ::readdir(fdDir.get())) {
         const ssize_t length = ::readlinkat(fds, entry->d_name, buffer.data(), buffer.size());
         if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) {
-            continue; // no descriptor, or one that is not a path (a socket, a pipe)
+            continue; // closed meanwhile, or a name longer than a device's
         }
         const std::string_view target(buffer.data(), static_cast<size_t>(length));
         if (target == "/dev/ptmx" || target == "/dev/pts/ptmx") {
@@ -127,6 +127,7 @@ void AddDevicesOf(pid_t pid, const std::string &processDir, ProcessDevices &foun
             }
             continue;
         }
+        // Sockets and pipes have no path ("socket:[1234]"); files elsewhere are no devices.
         struct stat info {};
         if (target.starts_with("/dev/") && ::fstatat(fds, entry->d_name, &info, 0) == 0 &&
             S_ISCHR(info.st_mode)) {
