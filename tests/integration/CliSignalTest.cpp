@@ -1,11 +1,11 @@
 // pelmora-cli ended by a signal in the middle of a reset gives the port back as it found it:
-// its settings as they were, and open to an ordinary user, while another program still
-// holds the terminal open.
+// its settings as they were, not in exclusive mode, and open to an ordinary user.
 #include "tests/support/RunProgram.h"
 #include "tests/support/SimProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -55,16 +55,20 @@ TEST_P(CliEndedBySignal, GivesThePortBackAsItFoundIt) {
     const std::string &tty = sim.SlavePath();
     ASSERT_EQ(::chmod(tty.c_str(), 0666), 0);
 
-    // Another holder of the terminal, with settings of its own that the reset must not keep.
-    const int held = ::open(tty.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(held, 0);
+    // Settings of another program's, left on the terminal, that the reset must not keep. That
+    // program has let go: a port that is open elsewhere is not used at all.
     termios before{};
-    ASSERT_EQ(::tcgetattr(held, &before), 0);
-    before.c_lflag |= ICANON | ECHO;
-    ::cfsetispeed(&before, B1200);
-    ::cfsetospeed(&before, B1200);
-    ASSERT_EQ(::tcsetattr(held, TCSANOW, &before), 0);
-    ASSERT_EQ(::tcgetattr(held, &before), 0);
+    {
+        const int other = ::open(tty.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::tcgetattr(other, &before), 0);
+        before.c_lflag |= ICANON | ECHO;
+        ::cfsetispeed(&before, B1200);
+        ::cfsetospeed(&before, B1200);
+        ASSERT_EQ(::tcsetattr(other, TCSANOW, &before), 0);
+        ASSERT_EQ(::tcgetattr(other, &before), 0);
+        ::close(other);
+    }
 
     std::FILE *out = std::tmpfile();
     ASSERT_NE(out, nullptr);
@@ -76,12 +80,22 @@ TEST_P(CliEndedBySignal, GivesThePortBackAsItFoundIt) {
                 "--reset-calibration=no", static_cast<char *>(nullptr));
         ::_exit(127);
     }
-    // The signal comes once the reset holds the port.
+    // The signal comes once the reset holds the port: the instrument has heard from it.
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (ExclusiveFlag(held) == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (sim.TranscriptSoFar().empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
     }
-    EXPECT_EQ(ExclusiveFlag(held), 1);
+    ASSERT_FALSE(sim.TranscriptSoFar().empty());
+    {
+        // Root may look in on an exclusive terminal; anyone else is turned away by it.
+        const int look = ::open(tty.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (look >= 0) {
+            EXPECT_EQ(ExclusiveFlag(look), 1);
+            ::close(look);
+        } else {
+            EXPECT_EQ(errno, EBUSY);
+        }
+    }
     ::kill(cli, signal);
     int status = -1;
     ASSERT_EQ(::waitpid(cli, &status, 0), cli);
@@ -90,16 +104,18 @@ TEST_P(CliEndedBySignal, GivesThePortBackAsItFoundIt) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
     EXPECT_EQ(std::ftell(out), 0) << "no success text";
     std::fclose(out);
-    EXPECT_EQ(ExclusiveFlag(held), 0);
     EXPECT_TRUE(OrdinaryUserCanOpen(tty));
+    const int after_fd = ::open(tty.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(after_fd, 0);
+    EXPECT_EQ(ExclusiveFlag(after_fd), 0);
     termios after{};
-    ASSERT_EQ(::tcgetattr(held, &after), 0);
+    ASSERT_EQ(::tcgetattr(after_fd, &after), 0);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(after.c_oflag, before.c_oflag);
     EXPECT_EQ(after.c_cflag, before.c_cflag);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(::cfgetospeed(&after), B1200);
-    ::close(held);
+    ::close(after_fd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliEndedBySignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
