@@ -54,5 +54,7 @@ set(CPACK_STRIP_FILES ON)
 # Signing, when scripts/build-windows --sign asks for it.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackagingWindowsSigning.cmake)
 set(CPACK_PELMORA_SIGN_FILE ${PROJECT_SOURCE_DIR}/scripts/sign-windows-file)
+# The signature's "more information" address: the project's own, when it names one.
+set(CPACK_PELMORA_SIGN_URL "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_PELMORA_SIGN_STAGED ${PROJECT_SOURCE_DIR}/cmake/SignStagedWindowsPrograms.cmake)
 include(CPack)
