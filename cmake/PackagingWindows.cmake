@@ -19,6 +19,27 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows-package/LICENSE.txt
               ${CMAKE_CURRENT_BINARY_DIR}/windows-package/README.txt
         DESTINATION .)
 
+# Uninstall.exe, which scripts can run with /S and test the exit status of, is ours
+# (packaging/windows/Uninstall.nsi); NSIS's uninstaller, which it starts, is beside it under
+# another name. Only the installer has it, staged with the programs (so that the uninstaller
+# removes it too, and signing signs it) by the script that cpack runs for the installer alone.
+set(PELMORA_NSIS_UNINSTALLER uninstall-files)
+find_program(PELMORA_MAKENSIS makensis REQUIRED)
+set(uninstall_exe ${CMAKE_CURRENT_BINARY_DIR}/windows-package/Uninstall.exe)
+add_custom_command(OUTPUT ${uninstall_exe}
+    COMMAND ${PELMORA_MAKENSIS} -V2 -DOUTFILE=${uninstall_exe}
+        -DPELMORA_NSH=${PROJECT_SOURCE_DIR}/packaging/windows/Pelmora.nsh
+        -DPELMORA_UNINSTALLER=${PELMORA_NSIS_UNINSTALLER}
+        ${PROJECT_SOURCE_DIR}/packaging/windows/Uninstall.nsi
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/windows/Uninstall.nsi
+        ${PROJECT_SOURCE_DIR}/packaging/windows/Pelmora.nsh
+    COMMENT "Uninstall.exe of the Windows installer"
+    VERBATIM)
+add_custom_target(pelmora_uninstall_exe ALL DEPENDS ${uninstall_exe})
+set(CPACK_PELMORA_STAGE_UNINSTALL_EXE ${CMAKE_CURRENT_BINARY_DIR}/windows-package/StageUninstallExe.cmake)
+file(WRITE ${CPACK_PELMORA_STAGE_UNINSTALL_EXE}
+    "file(INSTALL \"${uninstall_exe}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")\n")
+
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_NAME Pelmora)
 set(CPACK_PACKAGE_VENDOR "${PELMORA_PUBLISHER}")
@@ -45,14 +66,18 @@ set(CPACK_NSIS_MODIFY_PATH ON)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "!insertmacro PelmoraAskToCloseRunning")
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!insertmacro PelmoraPathOption")
+set(CPACK_NSIS_UNINSTALL_NAME ${PELMORA_NSIS_UNINSTALLER})
 # CPack's uninstaller takes away the product's key but would leave the publisher's, empty; the
 # publisher's other keys (the window's profile root) are left alone.
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro PelmoraAskToCloseRunning
+    !insertmacro PelmoraWaitForUninstallExe
     DeleteRegKey SHCTX \\\"Software\\\\${PELMORA_PUBLISHER}\\\\Pelmora\\\"
     DeleteRegKey /ifempty SHCTX \\\"Software\\\\${PELMORA_PUBLISHER}\\\"")
 set(CPACK_STRIP_FILES ON)
-# Signing, when scripts/build-windows --sign asks for it.
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackagingWindowsSigning.cmake)
+# What differs between the packages, and signing when scripts/build-windows --sign asks for it.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackagingWindowsPerPackage.cmake)
 set(CPACK_PELMORA_SIGN_FILE ${PROJECT_SOURCE_DIR}/scripts/sign-windows-file)
+# The signature's "more information" address: the project's own, when it names one.
+set(CPACK_PELMORA_SIGN_URL "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_PELMORA_SIGN_STAGED ${PROJECT_SOURCE_DIR}/cmake/SignStagedWindowsPrograms.cmake)
 include(CPack)

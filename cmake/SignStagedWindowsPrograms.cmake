@@ -1,4 +1,4 @@
-# Run by cpack before it packs (see PackagingWindowsSigning.cmake): signs every program in the
+# Run by cpack before it packs (see PackagingWindowsPerPackage.cmake): signs every program in the
 # staging directory.
 file(GLOB_RECURSE programs "${CPACK_TEMPORARY_DIRECTORY}/*.exe")
 if(NOT programs)

@@ -1,5 +1,7 @@
 #include "serial/HeldPortsPosix.h"
 
+#include "serial/HeldPorts.h"
+
 #include <array>
 #include <atomic>
 #include <sys/ioctl.h>
@@ -17,8 +19,7 @@ struct HeldPort {
     termios before{};
 };
 
-// Room for every port of a scan at its most ports at once (pelmora-cli scan --jobs=64).
-std::array<HeldPort, 64> g_heldPorts;
+std::array<HeldPort, kMaxHeldPorts> g_heldPorts;
 
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler must reach the table");
 

@@ -1,5 +1,7 @@
 #include "serial/HeldPortsWin32.h"
 
+#include "serial/HeldPorts.h"
+
 #include <array>
 #include <atomic>
 
@@ -7,7 +9,7 @@ namespace pelmora {
 
 namespace {
 
-std::array<std::atomic<HANDLE>, 8> g_heldPorts{};
+std::array<std::atomic<HANDLE>, kMaxHeldPorts> g_heldPorts{};
 std::atomic<bool> g_releasedForExit{false};
 
 static_assert(std::atomic<HANDLE>::is_always_lock_free, "a control handler must reach the table");

@@ -50,3 +50,21 @@
       "AddToPathCurrentUser" "0"
   pelmora_path_option_done:
 !macroend
+
+; Uninstall.exe (Uninstall.nsi) starts this uninstaller and ends at once; its file can be
+; removed only once it has ended. Waits for that, 5 s at most.
+!macro PelmoraWaitForUninstallExe
+  StrCpy $R8 0
+  pelmora_wait_for_uninstall_exe:
+    IfFileExists "$INSTDIR\Uninstall.exe" 0 pelmora_uninstall_exe_ended
+    ClearErrors
+    FileOpen $R9 "$INSTDIR\Uninstall.exe" a
+    IfErrors 0 pelmora_uninstall_exe_free
+    IntOp $R8 $R8 + 1
+    IntCmp $R8 50 pelmora_uninstall_exe_ended
+    Sleep 100
+    Goto pelmora_wait_for_uninstall_exe
+  pelmora_uninstall_exe_free:
+    FileClose $R9
+  pelmora_uninstall_exe_ended:
+!macroend

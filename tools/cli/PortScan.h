@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instrument/InstrumentConnection.h"
+#include "serial/HeldPorts.h"
 #include "serial/OpenError.h"
 #include "serial/PortMap.h"
 
@@ -12,6 +13,8 @@ namespace pelmora::cli {
 // How many ports a scan asks at once unless told otherwise, and at most.
 inline constexpr int kDefaultScanJobs = 16;
 inline constexpr int kMaxScanJobs = 64;
+// Each worker holds one port: a stopped scan gives every one of them back.
+static_assert(kMaxScanJobs <= kMaxHeldPorts, "a scan may hold more ports than are given back");
 
 // What one port of a scan gave: the connection phase's result, or why it was not asked.
 struct PortScan {
