@@ -226,14 +226,15 @@ TEST(ResetProcedure, ReportsWhatTheConnectionPhaseHeardAtEachRate) {
     ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
     CComPort port;
     ScriptedUser user;
-    ConnectResult heard;
+    ResetHeard heard;
     ASSERT_EQ(RunResetProcedure(port, sim.Port(), user, &heard), ResetOutcome::Success);
-    EXPECT_EQ(heard.baudRate, 9600);
-    ASSERT_EQ(heard.attempts.size(), 2u);
-    EXPECT_EQ(heard.attempts[0].baudRate, 38400);
-    EXPECT_EQ(heard.attempts[1].baudRate, 9600);
-    EXPECT_EQ(heard.attempts[1].drained, (Lines{"STATUS 1", "STATUS 2"}));
-    EXPECT_EQ(heard.attempts[1].reply, "Tamrik Instruments,TLD-4020,SIM0001,1.1.0");
+    const ConnectResult &connection = heard.connection;
+    EXPECT_EQ(connection.baudRate, 9600);
+    ASSERT_EQ(connection.attempts.size(), 2u);
+    EXPECT_EQ(connection.attempts[0].baudRate, 38400);
+    EXPECT_EQ(connection.attempts[1].baudRate, 9600);
+    EXPECT_EQ(connection.attempts[1].drained, (Lines{"STATUS 1", "STATUS 2"}));
+    EXPECT_EQ(connection.attempts[1].reply, "Tamrik Instruments,TLD-4020,SIM0001,1.1.0");
 }
 
 TEST(IdentityRule, AcceptsEitherMakerAnywhereCaseSensitive) {

@@ -19,7 +19,7 @@ Instrument::Instrument(InstrumentProfile profile)
     : m_profile(std::move(profile)), m_memory(m_profile.memory) {}
 
 std::string Instrument::Reply(std::string_view line) {
-    if (m_profile.silent)
+    if (m_profile.silent || (m_profile.silentAfterIdn && m_identified))
         return {};
     std::string answers;
     bool anyQuery = false;
@@ -57,9 +57,13 @@ std::optional<std::string> Instrument::Answer(std::string_view command) {
     }
     if (!command.ends_with('?'))
         return std::nullopt;
-    if (command == "*IDN?")
+    if (command == "*IDN?") {
+        m_identified = true;
         return m_profile.idn;
-    // ERR? reports no error, and every other query gets the same neutral value.
+    }
+    if (command == "ERR?")
+        return m_profile.errAnswer;
+    // Every other query gets a neutral value.
     return "0";
 }
 
