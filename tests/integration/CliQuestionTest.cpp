@@ -34,6 +34,9 @@ std::string ReadFile(const std::string &path) {
     return text.str();
 }
 
+const std::string kFound =
+    "Found the instrument at 38400 baud: Tamrik Instruments,TLD-4020,SIM0001,1.1.0\n";
+
 size_t Count(const std::string &text, const std::string &piece) {
     size_t count = 0;
     for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
@@ -143,7 +146,7 @@ TEST(CliQuestions, AnInterruptedAnswerStopsTheResetWithNothingMoreSent) {
         const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
         const CliRun run = ResetOnTerminal(c.typing);
         EXPECT_EQ(run.exitStatus, 3);
-        EXPECT_EQ(run.out, "") << "no success text";
+        EXPECT_EQ(run.out, kFound) << "no success text";
         EXPECT_EQ(run.err.find(msg::kSuccess), std::string::npos);
         EXPECT_NE(run.err.find("pelmora-cli: the question was not answered " + c.how),
                   std::string::npos)
@@ -160,7 +163,7 @@ TEST(CliQuestions, WholeAnswersGoOnToTheEnd) {
     const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
     const CliRun run = ResetOnTerminal({"sure\nno\nYes\n"});
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.out, std::string(msg::kSuccess) + "\n");
+    EXPECT_EQ(run.out, kFound + msg::kSuccess + "\n");
     EXPECT_EQ(Count(run.err, "(y/n) "), 3u) << "the unclear answer is asked again";
     const std::vector<std::string> wire = sim.Transcript();
     ASSERT_FALSE(wire.empty());

@@ -106,7 +106,9 @@ TEST_F(CliAgainstSimulator, JsonWithoutBothAnswersIsRefusedEvenOnATerminal) {
 TEST_F(CliAgainstSimulator, ResetSucceedsWithTheAnswersGiven) {
     const auto result = RunCli({"reset", "com7", "--erase-saved=yes", "--reset-calibration=no"});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.out, std::string(msg::kSuccess) + "\n");
+    EXPECT_EQ(result.out,
+              "Found the instrument at 38400 baud: Tamrik Instruments,TLD-4020,SIM0001,1.1.0\n" +
+                  std::string(msg::kSuccess) + "\n");
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(WireHas("38400\t*RST 1;ERR?;LOCAL\\r\\n"));
 }

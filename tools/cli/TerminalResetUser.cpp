@@ -2,6 +2,7 @@
 
 #include "instrument/ResetMessages.h"
 #include "serial/TraceText.h"
+#include "tools/cli/ProgramOutput.h"
 #include "tools/cli/SignalExit.h"
 #include "tools/cli/YesNoAnswer.h"
 
@@ -50,7 +51,8 @@ void TerminalResetUser::InstrumentFound(const std::string &identity, int baudRat
     // Said before anything that resets is sent, so that the person sees what it is sent to.
     if (m_successToStdout) {
         std::cout << "Found the instrument at " << baudRate << " baud: " << EscapeForTrace(identity)
-                  << std::endl;
+                  << '\n';
+        FlushStandardOutput();
     }
     // From the first reset line on, an interruption stops the run at its next step, which
     // then says what the instrument got.

@@ -19,7 +19,7 @@ Instrument::Instrument(InstrumentProfile profile)
     : m_profile(std::move(profile)), m_memory(m_profile.memory) {}
 
 std::string Instrument::Reply(std::string_view line) {
-    if (m_profile.silent || (m_profile.silentAfterIdn && m_identified))
+    if (m_profile.silent)
         return {};
     std::string answers;
     bool anyQuery = false;
@@ -49,6 +49,8 @@ std::string Instrument::Reply(std::string_view line) {
 }
 
 std::optional<std::string> Instrument::Answer(std::string_view command) {
+    if (m_profile.silentAfterIdn && command != "*IDN?")
+        return std::nullopt;
     if (command.starts_with("!!READ "))
         return m_memory.Read(command.substr(6));
     if (command.starts_with("!!WRITE ")) {
@@ -57,10 +59,8 @@ std::optional<std::string> Instrument::Answer(std::string_view command) {
     }
     if (!command.ends_with('?'))
         return std::nullopt;
-    if (command == "*IDN?") {
-        m_identified = true;
+    if (command == "*IDN?")
         return m_profile.idn;
-    }
     if (command == "ERR?")
         return m_profile.errAnswer;
     // Every other query gets a neutral value.

@@ -14,7 +14,7 @@ struct InstrumentProfile {
     bool silent = false;
     int chattyLines = 0;         // spontaneous "STATUS k" lines after TERMINAL OFF
     bool blankInDrain = false;   // a blank line and "PENDING" after TERMINAL OFF
-    bool silentAfterIdn = false; // nothing at all once *IDN? has been answered
+    bool silentAfterIdn = false; // answers *IDN? and no other query, as if cut off after it
     std::string errAnswer = "0"; // the answer to ERR?
     MemoryProfile memory;
 };
@@ -36,7 +36,6 @@ private:
 
     InstrumentProfile m_profile;
     SimMemory m_memory;
-    bool m_identified = false; // *IDN? has been answered
 };
 
 } // namespace pelmora::sim

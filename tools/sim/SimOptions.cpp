@@ -65,7 +65,7 @@ const char *SimUsage() {
            "  --hangup-after N    after the N-th received line, close the port and exit\n"
            "  --wrong-rate MODE   at another rate than --baud: garbled bytes or silence\n"
            "  --log FILE          write every received line to FILE\n"
-           "  --silent-after-idn  answer *IDN?, then nothing more (a cable pulled after it)\n"
+           "  --silent-after-idn  answer *IDN? and no other query, as if cut off after it\n"
            "  --err-answer TEXT   answer ERR? with TEXT instead of 0\n"
            "Memory (\"!!READ a, n, f\" and \"!!WRITE a, v, f\"):\n"
            "  --memory-fill HH    every cell not written holds the byte HH, or with \"address\"\n"
