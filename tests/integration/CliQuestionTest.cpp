@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -50,6 +51,7 @@ size_t Count(const std::string &text, const std::string &piece) {
 struct Typing {
     std::string typed;
     int hangUpAtPrompt = 0;
+    int signal = 0; // sent instead of hanging up, when not 0
 };
 
 struct CliRun {
@@ -88,11 +90,15 @@ CliRun ResetOnTerminal(const Typing &typing) {
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(5ms);
         }
-        ::close(master);
+        if (typing.signal != 0) {
+            ::kill(cli, typing.signal);
+        } else {
+            ::close(master);
+        }
     }
     int status = -1;
     ::waitpid(cli, &status, 0);
-    if (typing.hangUpAtPrompt == 0) {
+    if (typing.hangUpAtPrompt == 0 || typing.signal != 0) {
         ::close(master);
     }
     CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
@@ -156,6 +162,25 @@ TEST(CliQuestions, AnInterruptedAnswerStopsTheResetWithNothingMoreSent) {
         ASSERT_FALSE(wire.empty());
         EXPECT_EQ(wire.back(), c.lastOnTheWire);
     }
+}
+
+// A signal while a question waits stops the reset there, as the end of the input does, but
+// ends with the signal's status.
+TEST(CliQuestions, ASignalAtAQuestionSaysWhatWasSent) {
+    SimProcess sim;
+    const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
+    const CliRun run = ResetOnTerminal({"y\n", 2, SIGTERM});
+    EXPECT_EQ(run.exitStatus, 128 + SIGTERM);
+    EXPECT_EQ(run.out, kFound);
+    EXPECT_NE(run.err.find("pelmora-cli: interrupted (SIGTERM): the reset stopped there.\n"
+                           "Sent: the general reset (*RST;*RST 1;ERR?;LOCAL) and the erasing of "
+                           "saved configurations (*RST 1;ERR?;LOCAL).\n"
+                           "Nothing more was sent: calibration kept.\n"),
+              std::string::npos)
+        << run.err;
+    const std::vector<std::string> wire = sim.Transcript();
+    ASSERT_FALSE(wire.empty());
+    EXPECT_EQ(wire.back(), "38400\t*RST 1;ERR?;LOCAL\\r\\n");
 }
 
 TEST(CliQuestions, WholeAnswersGoOnToTheEnd) {
