@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 namespace pelmora::cli {
 
@@ -135,5 +136,11 @@ int main(int argc, char **argv) {
     pelmora::SetPeopleReadUtf8(PeopleReadUtf8Here());
     const Arguments args(argv + 1, argv + argc);
     SetUsageErrorsInJson(std::find(args.begin(), args.end(), "--json") != args.end());
-    return FinishOutput(Run(args));
+    const int status = FinishOutput(Run(args));
+    // A run that a signal stopped ends with the signal's status, also when the terminal that
+    // went away took the report with it.
+    if (const std::optional<Interruption> interruption = NotedInterruption()) {
+        return interruption->exitStatus;
+    }
+    return status;
 }
