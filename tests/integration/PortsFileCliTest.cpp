@@ -112,20 +112,31 @@ TEST(CliPortsFile, AUrlWhenEveryNumberIsTakenSaysSo) {
     EXPECT_TRUE(sim.Transcript().empty());
 }
 
-TEST(CliPortsFile, AMissingFileIsNoPortsFileAndAFolderIsNamed) {
+// A ports file that PELMORA_PORTS_FILE names but that can't be read is named, and said to be
+// the ports file; the local ports are listed all the same.
+TEST(CliPortsFile, ANamedFileThatIsMissingOrNoFileIsSaidToBeThePortsFile) {
     SimProcess sim;
     const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
-    {
-        const ScopedEnv portsFile("PELMORA_PORTS_FILE", sim.DeviceDir() + "/missing");
+    const struct {
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {sim.DeviceDir() + "/missing",
+         "no such file: PELMORA_PORTS_FILE names a ports file that is not there"},
+        {sim.DeviceDir(), "not a regular file, so not read as a ports file"},
+        {"/dev/null", "not a regular file, so not read as a ports file"},
+    };
+    for (const auto &c : cases) {
+        const ScopedEnv portsFile("PELMORA_PORTS_FILE", c.file);
         const auto result = RunCli({"list"});
         EXPECT_EQ(result.exitStatus, 0);
-        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(result.out.starts_with("COM7\t")) << result.out;
+        EXPECT_EQ(result.err, c.file + ": " + c.reason + "\n");
+
+        const auto asJson = RunCli({"list", "--json"});
+        EXPECT_EQ(json::parse(asJson.out)["skipped"],
+                  (json{{{"file", c.file}, {"line", 0}, {"reason", c.reason}}}));
     }
-    const ScopedEnv portsFile("PELMORA_PORTS_FILE", sim.DeviceDir());
-    const auto result = RunCli({"list"});
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(result.out.starts_with("COM7\t")) << result.out;
-    EXPECT_EQ(result.err, sim.DeviceDir() + ": not a regular file\n");
 }
 
 } // namespace
