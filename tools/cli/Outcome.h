@@ -26,6 +26,7 @@ enum class Outcome {
     SystemConsole,     // the port is the system console: refused, or not asked by a scan
     Found,             // a scan found at least one accepted instrument
     SeveralFound,      // "auto" found more than one instrument, and used none
+    ClaimedTwice,      // a local device and a ports file both claim the number: not asked
 };
 
 // The outcome's name in JSON, such as "not-found".
