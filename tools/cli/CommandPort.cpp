@@ -4,6 +4,7 @@
 #include "serial/OutsideText.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/JsonOutput.h"
+#include "tools/cli/NoPortsReport.h"
 #include "tools/cli/Outcome.h"
 #include "tools/cli/PortArgument.h"
 #include "tools/cli/PortScan.h"
@@ -71,11 +72,17 @@ std::optional<int> FindTheInstrument(const PortMap &ports, int &port, bool json)
                   << EscapeOutsideTextForPeople(found.front()->device) << ").\n";
         return std::nullopt;
     }
+    if (scans.empty()) {
+        // With no port to ask, advice about baud rates would mislead.
+        std::cerr << "pelmora-cli: auto: there is no port to ask.\n";
+        ReportNoPorts(ports.Names());
+        if (json) {
+            PrintScanJson(Outcome::NoPort, scans);
+        }
+        return kExitFailure;
+    }
     if (found.empty()) {
         std::cerr << reset_messages::kNotFound << '\n';
-        if (scans.empty()) {
-            std::cerr << "No serial ports found.\n";
-        }
         for (const PortScan &scan : scans) {
             std::cerr << ScanLine(scan) << '\n';
         }

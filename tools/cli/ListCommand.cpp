@@ -3,6 +3,7 @@
 #include "serial/OutsideText.h"
 #include "serial/PortMap.h"
 #include "tools/cli/JsonOutput.h"
+#include "tools/cli/NoPortsReport.h"
 #include "tools/cli/Outcome.h"
 #include "tools/cli/OutputOptions.h"
 
@@ -27,21 +28,6 @@ line. Exit status 2: wrong usage; 4: the list could not be written.
           "file": ..., "line": 3}, ...], "skipped": [{"file": ..., "line": 5, "reason": ...},
           ...]}
 )";
-
-// Why a PELMORA_DEVICE_DIR can hold no port, or nothing when it can.
-std::optional<std::string> DeviceDirProblem(const PortNames &names) {
-    if (!names.Roots().deviceDir) {
-        return std::nullopt;
-    }
-    const std::string &dir = *names.Roots().deviceDir;
-    std::error_code error;
-    if (std::filesystem::is_directory(dir, error)) {
-        return std::nullopt;
-    }
-    return "PELMORA_DEVICE_DIR is " + EscapeOutsideTextForPeople(dir) + ", " +
-           (std::filesystem::exists(dir, error) ? "which is not a folder."
-                                                : "a folder that does not exist.");
-}
 
 // "FILE:LINE: " before a note about a line of a ports file, as compilers name a place.
 std::string Place(const std::filesystem::path &file, int line) {
@@ -107,10 +93,7 @@ int RunListCommand(const Arguments &args) {
         }
     }
     if (ports.empty()) {
-        std::cerr << "No serial ports found.\n";
-        if (const std::optional<std::string> problem = DeviceDirProblem(map.Names())) {
-            std::cerr << *problem << '\n';
-        }
+        ReportNoPorts(map.Names());
     }
     Json shadowed = ListShadowedEntries(map);
     Json skipped = ListSkippedLines(map);

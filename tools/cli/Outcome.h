@@ -16,7 +16,7 @@ enum class Outcome {
     Read,              // mem read done
     Written,           // mem write done
     UsageError,        // wrong usage: nothing was opened
-    NoPort,            // no port chosen
+    NoPort,            // no port chosen, or none for "auto" to ask
     OpenFailed,        // the port could not be opened
     ReopenFailed,      // the port could not be opened again at 9600 baud
     NotFound,          // no accepted instrument answered at either rate

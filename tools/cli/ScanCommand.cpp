@@ -2,6 +2,7 @@
 
 #include "serial/PortMap.h"
 #include "tools/cli/JsonOutput.h"
+#include "tools/cli/NoPortsReport.h"
 #include "tools/cli/Outcome.h"
 #include "tools/cli/PortArgument.h"
 #include "tools/cli/PortScan.h"
@@ -124,7 +125,7 @@ int RunScanCommand(const Arguments &args) {
         }
     }
     if (scans.empty()) {
-        std::cerr << "No serial ports found.\n";
+        ReportNoPorts(map.Names());
     }
     return found ? kExitSuccess : kExitFailure;
 }
