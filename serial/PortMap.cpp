@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -71,8 +72,8 @@ PortsFileContents ReadPortsFile(const fs::path &path, MissingPortsFile missing) 
         text.resize(kMaxPortsFileBytes);
         const std::size_t lastNewline = text.rfind('\n');
         const std::size_t cutStart = lastNewline == std::string::npos ? 0 : lastNewline + 1;
-        const int cutLine =
-            static_cast<int>(std::count(text.begin(), text.begin() + cutStart, '\n')) + 1;
+        const std::string_view whole = std::string_view(text).substr(0, cutStart);
+        const int cutLine = static_cast<int>(std::count(whole.begin(), whole.end(), '\n')) + 1;
         if (text.size() - cutStart > kMaxPortsFileLineBytes) {
             // The cut line is too long whole or not: it is named as such, and the rest goes.
             firstLeftOut = cutLine + 1;
