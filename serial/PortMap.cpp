@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -42,35 +43,52 @@ std::string PathText(const fs::path &path) {
     return {text.begin(), text.end()};
 }
 
-PortsFileContents ReadPortsFile(const fs::path &path) {
+PortsFileContents ReadPortsFile(const fs::path &path, MissingPortsFile missing) {
     PortsFileContents contents{path, {}};
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (status.type() == fs::file_type::not_found) {
+        if (missing == MissingPortsFile::Reported) {
+            contents.parsed.problems.push_back(
+                {0, "no such file: PELMORA_PORTS_FILE names a ports file that is not there"});
+        }
         return contents;
     }
     if (error || !fs::is_regular_file(status)) {
-        contents.parsed.problems.push_back({0, "not a regular file"});
+        contents.parsed.problems.push_back({0, "not a regular file, so not read as a ports file"});
         return contents;
     }
     std::ifstream file(path, std::ios::binary);
     std::string text(kMaxPortsFileBytes + 1, '\0');
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (file.bad() || (!file && !file.eof())) {
-        contents.parsed.problems.push_back({0, "could not be read"});
+        contents.parsed.problems.push_back({0, "the ports file could not be read"});
         return contents;
     }
     text.resize(static_cast<std::size_t>(file.gcount()));
     const bool tooLong = text.size() > kMaxPortsFileBytes;
+    int firstLeftOut = 0;
     if (tooLong) {
-        // Only whole lines count.
-        text.resize(text.rfind('\n', kMaxPortsFileBytes) + 1);
+        text.resize(kMaxPortsFileBytes);
+        const std::size_t lastNewline = text.rfind('\n');
+        const std::size_t cutStart = lastNewline == std::string::npos ? 0 : lastNewline + 1;
+        const std::string_view whole = std::string_view(text).substr(0, cutStart);
+        const int cutLine = static_cast<int>(std::count(whole.begin(), whole.end(), '\n')) + 1;
+        if (text.size() - cutStart > kMaxPortsFileLineBytes) {
+            // The cut line is too long whole or not: it is named as such, and the rest goes.
+            firstLeftOut = cutLine + 1;
+        } else {
+            // Only whole lines count.
+            text.resize(cutStart);
+            firstLeftOut = cutLine;
+        }
     }
     contents.parsed = ParsePortsFile(text);
     if (tooLong) {
-        contents.parsed.problems.push_back({0, "longer than " +
+        contents.parsed.problems.push_back({0, "the ports file is longer than " +
                                                    std::to_string(kMaxPortsFileBytes / 1024) +
-                                                   " KiB: the lines after that are left out"});
+                                                   " KiB: line " + std::to_string(firstLeftOut) +
+                                                   " and the lines after it are left out"});
     }
     return contents;
 }
@@ -80,16 +98,21 @@ PortMap::PortMap(PortNames names, std::vector<PortsFileContents> files)
 
 PortMap PortMap::FromEnvironment() {
     std::vector<PortsFileContents> files;
+    const MissingPortsFile missing =
+        NamedPortsFile() ? MissingPortsFile::Reported : MissingPortsFile::Silent;
     for (const fs::path &path : PortsFilePaths()) {
-        files.push_back(ReadPortsFile(path));
+        files.push_back(ReadPortsFile(path, missing));
     }
     return PortMap(PortNames::FromEnvironment(), std::move(files));
 }
 
-const PortsFileEntry *PortMap::EntryOf(int n) const {
-    for (const PortsFileContents &file : m_files) {
-        for (const PortsFileEntry &entry : file.parsed.entries) {
+const PortsFileEntry *PortMap::EntryOf(int n, const fs::path **file) const {
+    for (const PortsFileContents &contents : m_files) {
+        for (const PortsFileEntry &entry : contents.parsed.entries) {
             if (entry.number == n) {
+                if (file != nullptr) {
+                    *file = &contents.path;
+                }
                 return &entry;
             }
         }
@@ -161,6 +184,25 @@ std::optional<int> PortMap::NumberForUrlOfThisRun(const std::string &url) const 
         }
     }
     return std::nullopt;
+}
+
+std::optional<ShadowedEntry> PortMap::ClaimedTwice(int n) const {
+    const fs::path *file = nullptr;
+    const PortsFileEntry *entry = EntryOf(n, &file);
+    if (entry == nullptr || !m_names.IsPresent(n)) {
+        return std::nullopt;
+    }
+    return ShadowedEntry{*file, *entry};
+}
+
+std::string PortMap::ClaimedTwiceText(int n) const {
+    const std::optional<ShadowedEntry> claim = ClaimedTwice(n);
+    if (!claim) {
+        return {};
+    }
+    return PortName(n) + " is claimed twice: by the local device " + m_names.DevicePath(n) +
+           " and by line " + std::to_string(claim->entry.line) + " of " + PathText(claim->file) +
+           " (" + claim->entry.url + ")";
 }
 
 std::vector<ShadowedEntry> PortMap::Shadowed() const {

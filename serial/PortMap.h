@@ -10,14 +10,23 @@
 
 namespace pelmora {
 
-// A ports file with what it says. A file that does not exist says nothing.
+// A ports file with what it says.
 struct PortsFileContents {
     std::filesystem::path path;
     ParsedPortsFile parsed;
 };
 
-// Reads one ports file; a file that cannot be read or is too long gets a problem on line 0.
-PortsFileContents ReadPortsFile(const std::filesystem::path &path);
+// Whether a ports file that does not exist is worth a word: the user's and the machine's files
+// are optional, the one that PELMORA_PORTS_FILE names is not.
+enum class MissingPortsFile { Silent, Reported };
+
+// Reads one ports file; a file that cannot be read, is missing when that is Reported, or is too
+// long gets a problem on line 0 that says it is about the ports file.
+PortsFileContents ReadPortsFile(const std::filesystem::path &path,
+                                MissingPortsFile missing = MissingPortsFile::Silent);
+
+// The file that PELMORA_PORTS_FILE names, if it is set. One per platform.
+std::optional<std::filesystem::path> NamedPortsFile();
 
 // The ports files of this machine, the one that wins first: PELMORA_PORTS_FILE alone when it is
 // set, else the user's file and then the machine's. One set per platform.
@@ -64,12 +73,19 @@ public:
 
     // Entries whose number a present local device has, in number order.
     std::vector<ShadowedEntry> Shadowed() const;
+    // The ports file entry that names n while n's local device is present: the number is claimed
+    // twice, and a command that names it must not pick one of the two.
+    std::optional<ShadowedEntry> ClaimedTwice(int n) const;
+    // "COM<n> is claimed twice: by the local device PATH and by line L of FILE (URL)"; empty
+    // when n is not claimed twice.
+    std::string ClaimedTwiceText(int n) const;
     const std::vector<PortsFileContents> &Files() const { return m_files; }
     const PortNames &Names() const { return m_names; }
 
 private:
-    // The entry that wins for n, whether or not a local device shadows it.
-    const PortsFileEntry *EntryOf(int n) const;
+    // The entry that wins for n, whether or not a local device shadows it; `file` is set to
+    // its file's path when given.
+    const PortsFileEntry *EntryOf(int n, const std::filesystem::path **file = nullptr) const;
 
     PortNames m_names;
     std::vector<PortsFileContents> m_files;

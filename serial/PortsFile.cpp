@@ -46,8 +46,14 @@ ParsedPortsFile ParsePortsFile(std::string_view text) {
         if (rest.ends_with('\r')) {
             rest.remove_suffix(1);
         }
+        const std::size_t lineBytes = rest.size();
         const std::string_view name = TakeField(rest);
         if (name.empty() || name.starts_with('#')) {
+            continue;
+        }
+        if (lineBytes > kMaxPortsFileLineBytes) {
+            parsed.problems.push_back(
+                {lineNumber, "longer than " + std::to_string(kMaxPortsFileLineBytes) + " bytes"});
             continue;
         }
         const std::optional<int> number = PortNumberOfName(name);
@@ -73,11 +79,14 @@ ParsedPortsFile ParsePortsFile(std::string_view text) {
                                                        std::to_string(first->second) + " already"});
             continue;
         }
+        // A tab between words of the description is a gap, not a character to drop.
+        std::string description(rest);
+        std::replace(description.begin(), description.end(), '\t', ' ');
         // The scheme as this program writes it, the rest as the file does.
         parsed.entries.push_back(
             {*number,
              std::string(SchemeName(parsedUrl->scheme)) + std::string(url.substr(url.find(':'))),
-             SanitiseText(rest), lineNumber});
+             SanitiseText(description), lineNumber});
     }
     return parsed;
 }

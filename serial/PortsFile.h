@@ -12,7 +12,7 @@ struct PortsFileEntry {
     int number = 0;
     // rfc2217://HOST:PORT or socket://HOST:PORT, its scheme in lower case.
     std::string url;
-    // The rest of the line, with control characters dropped.
+    // The rest of the line, tabs as spaces and other control characters dropped.
     std::string description;
     int line = 0;
 };
@@ -30,10 +30,12 @@ struct ParsedPortsFile {
 
 // A ports file is read no further than this.
 inline constexpr std::size_t kMaxPortsFileBytes = std::size_t{256} * 1024;
+// A longer line of a ports file, unless a comment, is a problem and is skipped.
+inline constexpr std::size_t kMaxPortsFileLineBytes = 4096;
 
 // Reads the text of a ports file: one "COM<n> URL [description]" a line, blank lines and lines
-// that begin with '#' skipped. A malformed line, or a second line for a number, is a problem
-// and is skipped; the lines around it still count.
+// that begin with '#' skipped. A malformed or too long line, or a second line for a number, is
+// a problem and is skipped; the lines around it still count.
 ParsedPortsFile ParsePortsFile(std::string_view text);
 
 } // namespace pelmora

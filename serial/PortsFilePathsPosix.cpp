@@ -3,6 +3,7 @@
 #include "serial/PortMap.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace pelmora {
 
@@ -16,10 +17,14 @@ std::string Environment(const char *name) {
 
 } // namespace
 
-std::vector<std::filesystem::path> PortsFilePaths() {
+std::optional<std::filesystem::path> NamedPortsFile() {
     const std::string only = Environment("PELMORA_PORTS_FILE");
-    if (!only.empty()) {
-        return {only};
+    return only.empty() ? std::nullopt : std::optional<std::filesystem::path>(only);
+}
+
+std::vector<std::filesystem::path> PortsFilePaths() {
+    if (std::optional<std::filesystem::path> only = NamedPortsFile()) {
+        return {std::move(*only)};
     }
     std::vector<std::filesystem::path> paths;
     // A relative XDG_CONFIG_HOME is to be ignored, as the base directory rules say.

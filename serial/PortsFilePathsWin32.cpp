@@ -3,6 +3,7 @@
 #include "serial/PortMap.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace pelmora {
 
@@ -16,10 +17,14 @@ std::wstring Environment(const wchar_t *name) {
 
 } // namespace
 
-std::vector<std::filesystem::path> PortsFilePaths() {
+std::optional<std::filesystem::path> NamedPortsFile() {
     const std::wstring only = Environment(L"PELMORA_PORTS_FILE");
-    if (!only.empty()) {
-        return {only};
+    return only.empty() ? std::nullopt : std::optional<std::filesystem::path>(only);
+}
+
+std::vector<std::filesystem::path> PortsFilePaths() {
+    if (std::optional<std::filesystem::path> only = NamedPortsFile()) {
+        return {std::move(*only)};
     }
     std::vector<std::filesystem::path> paths;
     for (const wchar_t *root : {L"APPDATA", L"ProgramData"}) {

@@ -44,6 +44,15 @@ void CPelmoraDlg::OnBnClickedReset() {
     // The port number is taken once, here: a rebuild of the list while the reset runs does not
     // change the port in use. The procedure owns m_comPort on its thread until it has ended.
     const int portNumber = SelectedPortNumber(m_portCombo);
+    if (const std::string claims =
+            m_portSource.claimedTwice ? m_portSource.claimedTwice(portNumber) : std::string();
+        !claims.empty()) {
+        // Which of the two the user means is not guessed: nothing is opened.
+        AfxMessageBox(claims + ".\n\nNothing was reset. Give that line of the ports file a number "
+                               "that no device has, or remove it, and choose the port again.",
+                      MB_OK);
+        return;
+    }
     DialogResetUser user(*this);
     RunJob([this, portNumber, &user] {
         ResetHeard heard;

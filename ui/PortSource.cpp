@@ -11,6 +11,9 @@ PortSource MachinePortSource() {
     PortSource source;
     source.isPresent = [map](int n) { return map->IsPresent(n); };
     source.toolTip = [map](int n) {
+        if (std::string claims = map->ClaimedTwiceText(n); !claims.empty()) {
+            return claims;
+        }
         std::string text = map->Address(n);
         const std::string description = map->Description(n);
         if (!description.empty()) {
@@ -19,6 +22,7 @@ PortSource MachinePortSource() {
         return text;
     };
     source.rescan = [map] { *map = PortMap::FromEnvironment(); };
+    source.claimedTwice = [map](int n) { return map->ClaimedTwiceText(n); };
     return source;
 }
 

@@ -13,6 +13,9 @@ struct PortSource {
     std::function<std::string(int)> toolTip;
     // Called at the start of every rebuild, before the questions above; may be empty.
     std::function<void()> rescan;
+    // Both claims on a number that a local device and a ports file both claim, which a reset
+    // must not choose between; empty otherwise. May itself be empty.
+    std::function<std::string(int)> claimedTwice;
 };
 
 // The ports of this machine: local devices (PELMORA_DEVICE_DIR when set, otherwise /dev on

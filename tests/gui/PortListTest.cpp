@@ -2,6 +2,7 @@
 // notices, and the real inotify path with a simulated instrument.
 #include "ui/PortList.h"
 #include "app/PelmoraApp.h"
+#include "tests/gui/ModalScript.h"
 #include "tests/gui/QtWidgets.h"
 #include "tests/support/SimProcess.h"
 #include "ui/PelmoraDlg.h"
@@ -213,9 +214,9 @@ private slots:
                                   3000);
     }
 
-    // A ports file's entries are listed with their URL and description as tooltip, except the
-    // one whose number a local device keeps; a change of the file rebuilds the list, whether an
-    // editor writes it in place or puts a new file in its place.
+    // A ports file's entries are listed with their URL and description as tooltip; the one
+    // whose number a local device has too names both claims; a change of the file rebuilds the
+    // list, whether an editor writes it in place or puts a new file in its place.
     void followsThePortsFile() {
         test::SimProcess sim({}, 5);
         const test::ScopedEnv devices("PELMORA_DEVICE_DIR", sim.DeviceDir());
@@ -229,9 +230,10 @@ private slots:
         QVERIFY(dlg.Create());
         QComboBox &combo = *test::ComboOf(dlg.m_portCombo);
         QCOMPARE(Texts(combo), QStringList({"<Auto>", "COM5", "COM9"}));
-        QVERIFY(combo.itemData(1, Qt::ToolTipRole)
-                    .toString()
-                    .startsWith(QString::fromStdString(sim.LinkPath())));
+        QCOMPARE(combo.itemData(1, Qt::ToolTipRole).toString(),
+                 QString::fromStdString("COM5 is claimed twice: by the local device " +
+                                        sim.LinkPath() + " and by line 1 of " + file +
+                                        " (rfc2217://127.0.0.1:4005)"));
         QCOMPARE(combo.itemData(2, Qt::ToolTipRole).toString(),
                  QString("rfc2217://127.0.0.1:4009 \u2014 Bench 3 supply"));
 
@@ -244,6 +246,38 @@ private slots:
 
         std::ofstream(file, std::ios::trunc) << "# none today\n";
         QTRY_COMPARE_WITH_TIMEOUT(Texts(combo), QStringList({"<Auto>", "COM5"}), 3000);
+        QVERIFY(combo.itemData(1, Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(QString::fromStdString(sim.LinkPath())));
+    }
+
+    // Reset on a number that a local device and a ports file both claim says so in a box and
+    // opens neither.
+    void aNumberClaimedTwiceIsNotReset() {
+        test::SimProcess sim({}, 5);
+        const test::ScopedEnv devices("PELMORA_DEVICE_DIR", sim.DeviceDir());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const std::string file = folder.filePath("ports").toStdString();
+        std::ofstream(file) << "# the lab\nCOM5 socket://127.0.0.1:4005\n";
+        const test::ScopedEnv portsFile("PELMORA_PORTS_FILE", file);
+        CPelmoraDlg dlg;
+        QVERIFY(dlg.Create());
+        QComboBox &combo = *test::ComboOf(dlg.m_portCombo);
+        QCOMPARE(Texts(combo), QStringList({"<Auto>", "COM5"}));
+        combo.setCurrentIndex(1);
+
+        test::MessageBoxScript boxes({test::MessageBoxScript::Step{QMessageBox::Ok}});
+        dlg.OnBnClickedReset();
+        QCOMPARE(boxes.Texts(),
+                 QStringList({QString::fromStdString(
+                     "COM5 is claimed twice: by the local device " + sim.LinkPath() +
+                     " and by line 2 of " + file +
+                     " (socket://127.0.0.1:4005).\n\nNothing was reset. Give that line of the "
+                     "ports file a number that no device has, or remove it, and choose the port "
+                     "again.")}));
+        QVERIFY(!dlg.m_comPort.IsOpen());
+        QVERIFY(sim.Transcript().empty());
     }
 
 private:

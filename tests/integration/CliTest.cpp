@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <stdlib.h>
 #include <string>
 #include <unistd.h>
@@ -227,8 +228,9 @@ TEST(Cli, ListWithNoPortSaysSoAndSucceeds) {
     std::filesystem::remove(dir);
 }
 
-// The main help names the commands; each command's own help starts with its own usage line,
-// wherever --help or -h stands among its arguments.
+// The main help names the commands, the network ports and the ports file; each command's own
+// help starts with its own usage line, wherever --help or -h stands among its arguments. Every
+// help fits a terminal of 80 columns.
 TEST(Cli, EachHelpIsItsOwn) {
     const struct {
         Args args;
@@ -237,6 +239,7 @@ TEST(Cli, EachHelpIsItsOwn) {
         {{"--help"}, "Usage: pelmora-cli COMMAND [OPTIONS]\n"},
         {{"-h"}, "Usage: pelmora-cli COMMAND [OPTIONS]\n"},
         {{"list", "--help"}, "Usage: pelmora-cli list "},
+        {{"scan", "--help"}, "Usage: pelmora-cli scan "},
         {{"identify", "--help"}, "Usage: pelmora-cli identify PORT "},
         {{"identify", "COM7", "-h"}, "Usage: pelmora-cli identify PORT "},
         {{"reset", "--help"}, "Usage: pelmora-cli reset PORT "},
@@ -253,6 +256,21 @@ TEST(Cli, EachHelpIsItsOwn) {
         const bool mainHelp = c.args.front().starts_with("-");
         EXPECT_EQ(result.out.find("\nCommands:\n") != std::string::npos, mainHelp)
             << ::testing::PrintToString(c.args);
+        // Every help of a command that takes a port names the network ports' forms.
+        for (const char *named : {"rfc2217://HOST:PORT", "socket://HOST:PORT"}) {
+            EXPECT_EQ(result.out.find(named) != std::string::npos, c.args.front() != "list")
+                << ::testing::PrintToString(c.args) << " and " << named;
+        }
+        if (mainHelp) {
+            for (const char *named : {"PELMORA_PORTS_FILE", "~/.config/pelmora/ports",
+                                      "/etc/pelmora/ports", "COM<n> URL [description]"}) {
+                EXPECT_NE(result.out.find(named), std::string::npos) << "names no " << named;
+            }
+        }
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 80u) << ::testing::PrintToString(c.args) << ": " << line;
+        }
     }
 }
 

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pelmora {
 namespace {
@@ -64,17 +66,59 @@ TEST_F(CliWithPortsFile, ListShowsNetworkPortsAndNamesSkippedAndShadowedLines) {
         "reason": "'COMX' is not a port name: use COM1 to COM255"}])"));
 }
 
-TEST_F(CliWithPortsFile, AShadowedNumberOpensTheLocalDeviceAndTheOthersTheirUrl) {
-    const auto local = RunCli({"reset", "COM7", "--erase-saved=no", "--reset-calibration=no"});
-    EXPECT_EQ(local.exitStatus, 0) << local.err;
+// COM7 is both the simulator and line 2 of the file: by number it is refused, by its device
+// path or its URL it is what that names; COM9 is the file's alone.
+TEST_F(CliWithPortsFile, ANumberClaimedTwiceIsRefusedUntilThePortIsNamedByPathOrUrl) {
+    const std::string claims = "COM7 is claimed twice: by the local device " + m_sim.LinkPath() +
+                               " and by line 2 of " + m_file + " (rfc2217://127.0.0.1:4007)";
+    const std::vector<std::vector<std::string>> byNumber = {
+        {"identify", "COM7"},
+        {"identify", "7", "--json"},
+        {"reset", "com7", "--erase-saved=no", "--reset-calibration=no"},
+        {"mem", "read", "COM7", "100", "--byte"},
+    };
+    for (const auto &args : byNumber) {
+        const auto refused = RunCli(args);
+        EXPECT_EQ(refused.exitStatus, 2) << args[1];
+        EXPECT_NE(refused.err.find(claims + "; nothing was opened: name the one to use by its "
+                                            "device path or its URL"),
+                  std::string::npos)
+            << refused.err;
+    }
 
+    const auto local = RunCli({"identify", m_sim.LinkPath()});
+    EXPECT_EQ(local.exitStatus, 0) << local.err;
     // Nothing listens there: the open fails, and names the URL it tried.
-    for (const char *port : {"COM9", "rfc2217://127.0.0.1:4009"}) {
+    for (const auto &[port, url] : {std::pair{"COM9", "rfc2217://127.0.0.1:4009"},
+                                    std::pair{"rfc2217://127.0.0.1:4007", ""}}) {
         const auto network = RunCli({"identify", port});
         EXPECT_EQ(network.exitStatus, 1) << port;
-        EXPECT_NE(network.err.find("rfc2217://127.0.0.1:4009"), std::string::npos) << network.err;
+        EXPECT_NE(network.err.find(*url ? url : port), std::string::npos) << network.err;
     }
-    // The identity was asked once, by the reset of COM7 alone.
+
+    // scan names the claims instead of asking COM7, and auto asks no port at all.
+    const auto scan = RunCli({"scan"});
+    EXPECT_EQ(scan.exitStatus, 1);
+    EXPECT_TRUE(scan.out.starts_with("COM7\t" + m_sim.LinkPath() + "\tnot asked: " + claims +
+                                     "; name the one to use by its device path or its URL"))
+        << scan.out;
+    const json scanned = json::parse(RunCli({"scan", "COM7", "--json"}).out);
+    EXPECT_EQ(scanned["ports"][0]["outcome"], "claimed-twice");
+    EXPECT_EQ(scanned["ports"][0]["error"], claims);
+
+    const auto automatic = RunCli({"identify", "auto"});
+    EXPECT_EQ(automatic.exitStatus, 2);
+    EXPECT_TRUE(automatic.err.starts_with("pelmora-cli: auto: " + claims + ".\nNothing was asked"))
+        << automatic.err;
+    const auto automaticJson =
+        RunCli({"reset", "auto", "--erase-saved=no", "--reset-calibration=no", "--json"});
+    EXPECT_EQ(automaticJson.exitStatus, 2);
+    EXPECT_EQ(json::parse(automaticJson.out),
+              (json{{"port", nullptr},
+                    {"outcome", "claimed-twice"},
+                    {"ports", {{{"port", "COM7"}, {"error", claims}}}}}));
+
+    // The identity was asked once, through the device path.
     const auto wire = m_sim.Transcript();
     EXPECT_EQ(std::count(wire.begin(), wire.end(), "38400\t*IDN?\\r\\n"), 1);
 }
@@ -112,20 +156,31 @@ TEST(CliPortsFile, AUrlWhenEveryNumberIsTakenSaysSo) {
     EXPECT_TRUE(sim.Transcript().empty());
 }
 
-TEST(CliPortsFile, AMissingFileIsNoPortsFileAndAFolderIsNamed) {
+// A ports file that PELMORA_PORTS_FILE names but that can't be read is named, and said to be
+// the ports file; the local ports are listed all the same.
+TEST(CliPortsFile, ANamedFileThatIsMissingOrNoFileIsSaidToBeThePortsFile) {
     SimProcess sim;
     const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
-    {
-        const ScopedEnv portsFile("PELMORA_PORTS_FILE", sim.DeviceDir() + "/missing");
+    const struct {
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {sim.DeviceDir() + "/missing",
+         "no such file: PELMORA_PORTS_FILE names a ports file that is not there"},
+        {sim.DeviceDir(), "not a regular file, so not read as a ports file"},
+        {"/dev/null", "not a regular file, so not read as a ports file"},
+    };
+    for (const auto &c : cases) {
+        const ScopedEnv portsFile("PELMORA_PORTS_FILE", c.file);
         const auto result = RunCli({"list"});
         EXPECT_EQ(result.exitStatus, 0);
-        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(result.out.starts_with("COM7\t")) << result.out;
+        EXPECT_EQ(result.err, c.file + ": " + c.reason + "\n");
+
+        const auto asJson = RunCli({"list", "--json"});
+        EXPECT_EQ(json::parse(asJson.out)["skipped"],
+                  (json{{{"file", c.file}, {"line", 0}, {"reason", c.reason}}}));
     }
-    const ScopedEnv portsFile("PELMORA_PORTS_FILE", sim.DeviceDir());
-    const auto result = RunCli({"list"});
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(result.out.starts_with("COM7\t")) << result.out;
-    EXPECT_EQ(result.err, sim.DeviceDir() + ": not a regular file\n");
 }
 
 } // namespace

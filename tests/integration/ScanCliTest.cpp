@@ -296,6 +296,37 @@ TEST(ScanCli, AutoWithoutAnInstrumentSaysWhatEachPortGave) {
     EXPECT_EQ(bench.Wire(2), kBothAttempts);
 }
 
+// With no port at all there is no baud rate to advise on: scan and auto say there is no port,
+// and why when the device folder is missing, as list does.
+TEST(ScanCli, ScanAndAutoWithNoPortSaySoAndWhy) {
+    const std::string dir = ::testing::TempDir() + "pelmora-no-ports-" + std::to_string(getpid());
+    fs::create_directory(dir);
+    const std::string missing = dir + "/missing";
+    const struct {
+        std::string deviceDir;
+        std::string why;
+    } cases[] = {
+        {dir, ""},
+        {missing, "PELMORA_DEVICE_DIR is " + missing + ", a folder that does not exist.\n"},
+    };
+    for (const auto &c : cases) {
+        const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", c.deviceDir);
+        const auto scan = RunCli({"scan"});
+        EXPECT_EQ(scan.exitStatus, 1);
+        EXPECT_EQ(scan.err, "No serial ports found.\n" + c.why);
+        const auto automatic = RunCli({"identify", "auto"});
+        EXPECT_EQ(automatic.exitStatus, 1);
+        EXPECT_EQ(automatic.err,
+                  "pelmora-cli: auto: there is no port to ask.\nNo serial ports found.\n" + c.why);
+        const auto asJson =
+            RunCli({"reset", "auto", "--erase-saved=no", "--reset-calibration=no", "--json"});
+        EXPECT_EQ(asJson.exitStatus, 1);
+        EXPECT_EQ(nlohmann::json::parse(asJson.out),
+                  nlohmann::json::parse(R"({"port": null, "outcome": "no-port", "ports": []})"));
+    }
+    fs::remove(dir);
+}
+
 TEST(ScanCli, AutoWithTwoInstrumentsNamesThemAndResetsNothing) {
     Bench bench({{3, kAt9600}, {5, kAt38400}});
     const auto result = RunCli({"reset", "auto", "--erase-saved=yes", "--reset-calibration=no"});

@@ -1,7 +1,6 @@
 // Linked into every test program on Linux. The ports files of the machine that runs the tests
 // (~/.config/pelmora/ports, /etc/pelmora/ports) must not change what the tests see: the tests
-// and every program they start read a ports file that does not exist, unless a test names a
-// file of its own.
+// and every program they start read an empty ports file, unless a test names a file of its own.
 #include <cstdlib>
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdlib.h>
@@ -70,6 +71,14 @@ TEST_F(PortMapTest, LocalDevicesKeepTheirNumbersAndTheUsersFileWins) {
     EXPECT_EQ(shadowed[0].file, user);
     EXPECT_EQ(shadowed[0].entry.number, 7);
     EXPECT_EQ(shadowed[0].entry.line, 1);
+    // So COM7 is claimed twice; COM9, in both files, is the user file's alone.
+    EXPECT_EQ(map.ClaimedTwiceText(7),
+              "COM7 is claimed twice: by the local device " + (m_root / "ports" / "COM7").string() +
+                  " and by line 1 of " + user.string() + " (rfc2217://shadowed:1)");
+    for (int n : {8, 9, 12}) {
+        EXPECT_FALSE(map.ClaimedTwice(n)) << n;
+        EXPECT_EQ(map.ClaimedTwiceText(n), "") << n;
+    }
 
     // A URL stands for its number unless a local device keeps that number.
     EXPECT_EQ(map.NumberForAddress("rfc2217://lab-pc:4001"), 9);
@@ -86,23 +95,70 @@ TEST_F(PortMapTest, LocalDevicesKeepTheirNumbersAndTheUsersFileWins) {
 
 TEST_F(PortMapTest, FilesThatCannotBeReadSayWhyAndGiveNothing) {
     EXPECT_TRUE(ReadPortsFile(m_root / "missing").parsed.problems.empty());
-    const PortsFileContents folder = ReadPortsFile(m_root / "ports");
-    ASSERT_EQ(folder.parsed.problems.size(), 1u);
-    EXPECT_EQ(folder.parsed.problems[0].line, 0);
-    EXPECT_EQ(folder.parsed.problems[0].reason, "not a regular file");
-
-    // Only whole lines up to the limit count.
-    std::string text = "COM1 socket://first:1\n";
-    while (text.size() < kMaxPortsFileBytes - 10) {
-        text += "# filler\n";
+    const struct {
+        fs::path path;
+        MissingPortsFile missing;
+        std::string reason;
+    } cases[] = {
+        {m_root / "missing", MissingPortsFile::Reported,
+         "no such file: PELMORA_PORTS_FILE names a ports file that is not there"},
+        {m_root / "ports", MissingPortsFile::Silent,
+         "not a regular file, so not read as a ports file"},
+        {"/dev/null", MissingPortsFile::Reported,
+         "not a regular file, so not read as a ports file"},
+    };
+    for (const auto &c : cases) {
+        const PortsFileContents contents = ReadPortsFile(c.path, c.missing);
+        EXPECT_TRUE(contents.parsed.entries.empty());
+        ASSERT_EQ(contents.parsed.problems.size(), 1u) << c.path;
+        EXPECT_EQ(contents.parsed.problems[0].line, 0);
+        EXPECT_EQ(contents.parsed.problems[0].reason, c.reason);
     }
-    text += "COM2 socket://cut:1\n";
-    const PortsFileContents longFile = ReadPortsFile(Write("long", text));
-    ASSERT_EQ(longFile.parsed.entries.size(), 1u);
-    EXPECT_EQ(longFile.parsed.entries[0].url, "socket://first:1");
-    ASSERT_EQ(longFile.parsed.problems.size(), 1u);
-    EXPECT_EQ(longFile.parsed.problems[0].reason,
-              "longer than 256 KiB: the lines after that are left out");
+}
+
+TEST_F(PortMapTest, ALongFileKeepsItsWholeLinesAndNamesTheFirstLeftOut) {
+    const std::string filler = "# filler\n";
+    std::string fits = "COM1 socket://first:1\n";
+    while (fits.size() + filler.size() <= kMaxPortsFileBytes - 10) {
+        fits += filler;
+    }
+    const int cutLine = static_cast<int>(std::count(fits.begin(), fits.end(), '\n')) + 1;
+    const std::string longLine(kMaxPortsFileBytes, 'x');
+    const struct {
+        std::string text;
+        std::vector<std::string> urls;
+        std::vector<PortsFileProblem> problems;
+    } cases[] = {
+        // The line across the limit is left out whole, with the lines after it.
+        {fits + "COM2 socket://cut:1\n",
+         {"socket://first:1"},
+         {{0, "the ports file is longer than 256 KiB: line " + std::to_string(cutLine) +
+                  " and the lines after it are left out"}}},
+        // A first line longer than the limit is too long as a line: the file says so.
+        {"COM3 " + longLine + "\nCOM4 socket://after:1\n",
+         {},
+         {{1, "longer than 4096 bytes"},
+          {0, "the ports file is longer than 256 KiB: line 2 and the lines after it are left "
+              "out"}}},
+        // A first line over the line limit alone is skipped, and the rest counts.
+        {"COM3 socket://long:1 " + std::string(kMaxPortsFileLineBytes, 'x') +
+             "\nCOM4 socket://after:1\n",
+         {"socket://after:1"},
+         {{1, "longer than 4096 bytes"}}},
+    };
+    for (const auto &c : cases) {
+        const PortsFileContents contents = ReadPortsFile(Write("long", c.text));
+        std::vector<std::string> urls;
+        for (const PortsFileEntry &entry : contents.parsed.entries) {
+            urls.push_back(entry.url);
+        }
+        EXPECT_EQ(urls, c.urls);
+        ASSERT_EQ(contents.parsed.problems.size(), c.problems.size());
+        for (std::size_t i = 0; i < c.problems.size(); ++i) {
+            EXPECT_EQ(contents.parsed.problems[i].line, c.problems[i].line);
+            EXPECT_EQ(contents.parsed.problems[i].reason, c.problems[i].reason);
+        }
+    }
 }
 
 // Last in this file: a URL given a number stays so for the rest of the process.

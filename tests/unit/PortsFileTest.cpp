@@ -44,7 +44,7 @@ TEST(PortsFile, GoodLinesGiveEntries) {
               (std::vector<Entry>{{5, "rfc2217://lab-pc:4001", "Bench 3 # left", 2},
                                   {200, "socket://192.168.1.20:7002", "", 5},
                                   {6, "rfc2217://[fe80::1]:65535", "", 6},
-                                  {255, "socket://a_b.example:1", "tabhere[2J", 8}}));
+                                  {255, "socket://a_b.example:1", "tab here[2J", 8}}));
 }
 
 TEST(PortsFile, MalformedLinesAreSkippedWithTheirNumberAndReason) {
@@ -86,6 +86,16 @@ TEST(PortsFile, MalformedLinesAreSkippedWithTheirNumberAndReason) {
         ASSERT_EQ(parsed.entries.size(), 1u) << c.line;
         EXPECT_EQ(parsed.entries[0].number, 1);
     }
+}
+
+TEST(PortsFile, ATooLongLineIsNamedAndTheLinesAfterItCount) {
+    const std::string longLine = "COM3 socket://long:1 " + std::string(kMaxPortsFileLineBytes, 'x');
+    const ParsedPortsFile parsed =
+        ParsePortsFile(longLine + "\n# " + longLine + "\nCOM4 socket://next:1 after it\n");
+    EXPECT_EQ(Entries(parsed), (std::vector<Entry>{{4, "socket://next:1", "after it", 3}}));
+    ASSERT_EQ(parsed.problems.size(), 1u);
+    EXPECT_EQ(parsed.problems[0].line, 1);
+    EXPECT_EQ(parsed.problems[0].reason, "longer than 4096 bytes");
 }
 
 TEST(PortsFile, ANumberNamedTwiceKeepsItsFirstLine) {

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,38 @@ TEST_F(WineCli, ARefusedConnectionIsSaidAsOnLinux) {
     EXPECT_EQ(network.exitStatus, 1) << network.err;
     EXPECT_NE(local.err.find("refused the connection"), std::string::npos) << local.err;
     EXPECT_EQ(WithLinuxLineEnds(network.err), local.err);
+}
+
+// COM5 of the prefix and a ports file's line both claim 5: the number is refused, nothing is
+// opened. The help names the network ports and the ports files, in 80 columns.
+TEST_F(WineCli, ANumberClaimedTwiceIsRefusedAndTheHelpNamesNetworkPorts) {
+    SimProcess sim({}, 7);
+    fs::remove(PELMORA_WINE_COM5_LINK);
+    fs::create_symlink(sim.SlavePath(), PELMORA_WINE_COM5_LINK);
+    const std::string portsFile = sim.DeviceDir() + "/ports";
+    std::ofstream(portsFile) << "# the lab\nCOM5 rfc2217://127.0.0.1:4005 bench\n";
+    const ScopedEnv onlyThisFile("PELMORA_PORTS_FILE", test::OnDriveZ(portsFile));
+    const CommandRun refused = RunUnderWine(sim, {"identify", "COM5"});
+    EXPECT_EQ(refused.result.exitStatus, 2) << refused.result.err;
+    EXPECT_NE(refused.result.err.find("COM5 is claimed twice: by the local device \\\\.\\COM5 and "
+                                      "by line 2 of " +
+                                      test::OnDriveZ(portsFile) + " (rfc2217://127.0.0.1:4005)"),
+              std::string::npos)
+        << refused.result.err;
+    EXPECT_TRUE(refused.wire.empty());
+
+    const ProgramResult help = test::RunProgram(
+        PELMORA_WINE_RUN, {PELMORA_WINE_PREFIX, PELMORA_WINDOWS_CLI_PATH, "--help"});
+    const std::string text = WithLinuxLineEnds(help.out);
+    EXPECT_EQ(help.exitStatus, 0);
+    for (const char *named : {"rfc2217://HOST:PORT", "socket://HOST:PORT", "PELMORA_PORTS_FILE",
+                              "%APPDATA%\\Pelmora\\ports", "%ProgramData%\\Pelmora\\ports"}) {
+        EXPECT_NE(text.find(named), std::string::npos) << "names no " << named;
+    }
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
 }
 
 TEST_F(WineCli, TakesTheDevicePathAndAsksOnlyAConsole) {

@@ -4,6 +4,7 @@
 #include "serial/OutsideText.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/JsonOutput.h"
+#include "tools/cli/NoPortsReport.h"
 #include "tools/cli/Outcome.h"
 #include "tools/cli/PortArgument.h"
 #include "tools/cli/PortScan.h"
@@ -26,10 +27,39 @@ void PrintScanJson(Outcome outcome, const std::vector<PortScan> &scans) {
         Json{{"port", nullptr}, {"outcome", OutcomeName(outcome)}, {"ports", std::move(ports)}});
 }
 
+// Refuses "auto" while a number is claimed twice: the instrument could be behind either claim,
+// so nothing is asked. The exit status, or nothing when no number is.
+std::optional<int> RefuseAutoOnNumbersClaimedTwice(const PortMap &ports,
+                                                   const std::vector<int> &present, bool json) {
+    Json claims = Json::array();
+    for (const int n : present) {
+        const std::string claim = ports.ClaimedTwiceText(n);
+        if (!claim.empty()) {
+            std::cerr << "pelmora-cli: auto: " << EscapeOutsideTextForPeople(claim) << ".\n";
+            claims.push_back(Json{{"port", PortName(n)}, {"error", claim}});
+        }
+    }
+    if (claims.empty()) {
+        return std::nullopt;
+    }
+    std::cerr << "Nothing was asked: name the port to use (its device path or its URL) instead of "
+              << kAutoPortArgument
+              << ", or give that line of the ports file a number that no device has.\n";
+    if (json) {
+        PrintJson(Json{{"port", nullptr},
+                       {"outcome", OutcomeName(Outcome::ClaimedTwice)},
+                       {"ports", std::move(claims)}});
+    }
+    return kExitUsage;
+}
+
 // The port of the one instrument that a scan of every port finds, or the exit status.
 std::optional<int> FindTheInstrument(const PortMap &ports, int &port, bool json) {
-    const std::vector<PortScan> scans =
-        ScanPorts(ports, PresentPorts(ports), kDefaultScanJobs, false);
+    const std::vector<int> present = PresentPorts(ports);
+    if (const std::optional<int> refused = RefuseAutoOnNumbersClaimedTwice(ports, present, json)) {
+        return refused;
+    }
+    const std::vector<PortScan> scans = ScanPorts(ports, present, kDefaultScanJobs, false);
     std::vector<const PortScan *> found;
     for (const PortScan &scan : scans) {
         if (FoundInstrument(scan)) {
@@ -42,11 +72,17 @@ std::optional<int> FindTheInstrument(const PortMap &ports, int &port, bool json)
                   << EscapeOutsideTextForPeople(found.front()->device) << ").\n";
         return std::nullopt;
     }
+    if (scans.empty()) {
+        // With no port to ask, advice about baud rates would mislead.
+        std::cerr << "pelmora-cli: auto: there is no port to ask.\n";
+        ReportNoPorts(ports.Names());
+        if (json) {
+            PrintScanJson(Outcome::NoPort, scans);
+        }
+        return kExitFailure;
+    }
     if (found.empty()) {
         std::cerr << reset_messages::kNotFound << '\n';
-        if (scans.empty()) {
-            std::cerr << "No serial ports found.\n";
-        }
         for (const PortScan &scan : scans) {
             std::cerr << ScanLine(scan) << '\n';
         }

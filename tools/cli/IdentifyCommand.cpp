@@ -22,23 +22,28 @@ namespace {
 constexpr const char *kIdentifyHelp =
     R"(Usage: pelmora-cli identify PORT [--json] [--trace[=FILE]] [--allow-console]
 
-Looks for the instrument on PORT as reset does (a wake-up line, TERMINAL OFF, what it says
-read and discarded, then *IDN?; at 38400 baud, then at 9600) and prints the rate and the
-identity it answered with: "38400 baud: <identity>". Sends nothing that resets the instrument
-or writes to it.
+Looks for the instrument on PORT as reset does (a wake-up line, TERMINAL OFF,
+what it says read and discarded, then *IDN?; at 38400 baud, then at 9600) and
+prints the rate and the identity it answered with: "38400 baud: <identity>".
+Sends nothing that resets the instrument or writes to it.
 
   PORT             COM<n> or <n> (1-255), a device path such as /dev/ttyUSB0,
-                   rfc2217://HOST:PORT or socket://HOST:PORT; or auto: the one instrument
-                   that a scan of every port finds (see 'scan --help')
-  --allow-console  ask PORT even though it is the system console (refused otherwise)
+                   rfc2217://HOST:PORT or socket://HOST:PORT; or auto: the
+                   one instrument that a scan of every port finds (see
+                   'scan --help')
+  --allow-console  ask PORT even though it is the system console (refused
+                   otherwise)
   --json           print one JSON object instead (see 'pelmora-cli --help')
-  --trace          show every line sent and received on standard error, with the time in ms
+  --trace          show every line sent and received on standard error, with
+                   the time in ms
   --trace=FILE     write that trace to FILE instead
 
-Exit status: 0 a Tamrik or Orvandell instrument answered; 1 the port could not be opened or
-no such instrument answered (standard error then says what was heard at each rate, and an
-identity line that was heard is still printed); 2 wrong usage (nothing was opened), or auto
-found more than one instrument; 4 output could not be written.
+Exit status: 0 a Tamrik or Orvandell instrument answered; 1 the port could not
+be opened or no such instrument answered (standard error then says what was
+heard at each rate, and an identity line that was heard is still printed); 2
+wrong usage (nothing was opened), auto found more than one instrument, or a
+local device and a ports file both claim the number; 4 output could not be
+written.
 )";
 
 struct IdentifyRequest {

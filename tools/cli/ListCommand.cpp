@@ -3,6 +3,7 @@
 #include "serial/OutsideText.h"
 #include "serial/PortMap.h"
 #include "tools/cli/JsonOutput.h"
+#include "tools/cli/NoPortsReport.h"
 #include "tools/cli/Outcome.h"
 #include "tools/cli/OutputOptions.h"
 
@@ -15,33 +16,22 @@ namespace {
 
 constexpr const char *kListHelp = R"(Usage: pelmora-cli list [--json]
 
-Prints one line per serial port present: COM<n>, a tab, the device path (or the URL of a
-network port from a ports file), a tab, the description. With no port present it prints "No
-serial ports found." on standard error, and why when PELMORA_DEVICE_DIR names a folder that is
-not there; the exit status is 0 all the same. Lines of the ports files that were skipped, and
-entries whose number a local device keeps ("shadowed"), are named on standard error by file and
-line. Exit status 2: wrong usage; 4: the list could not be written.
+Prints one line per serial port present: COM<n>, a tab, the device path (or the
+URL of a network port from a ports file), a tab, the description. With no port
+present it prints "No serial ports found." on standard error, and why when
+PELMORA_DEVICE_DIR names a folder that is not there; the exit status is 0 all
+the same. Lines of the ports files that were skipped, entries whose number a
+local device has too ("shadowed": that number is claimed twice, and commands
+refuse it), and a file that PELMORA_PORTS_FILE names but that can't be read
+are named on standard error by file and line. Exit status 2: wrong usage; 4:
+the list could not be written.
 
-  --json  print one JSON object instead: {"outcome": "listed", "ports": [{"port": "COM7",
-          "device": ..., "description": ...}, ...], "shadowed": [{"port": "COM7", "url": ...,
-          "file": ..., "line": 3}, ...], "skipped": [{"file": ..., "line": 5, "reason": ...},
-          ...]}
+  --json  print one JSON object instead: {"outcome": "listed", "ports":
+          [{"port": "COM7", "device": ..., "description": ...}, ...],
+          "shadowed": [{"port": "COM7", "url": ..., "file": ..., "line": 3},
+          ...], "skipped": [{"file": ..., "line": 5, "reason": ...}, ...]}
+          (line 0: the file as a whole)
 )";
-
-// Why a PELMORA_DEVICE_DIR can hold no port, or nothing when it can.
-std::optional<std::string> DeviceDirProblem(const PortNames &names) {
-    if (!names.Roots().deviceDir) {
-        return std::nullopt;
-    }
-    const std::string &dir = *names.Roots().deviceDir;
-    std::error_code error;
-    if (std::filesystem::is_directory(dir, error)) {
-        return std::nullopt;
-    }
-    return "PELMORA_DEVICE_DIR is " + EscapeOutsideTextForPeople(dir) + ", " +
-           (std::filesystem::exists(dir, error) ? "which is not a folder."
-                                                : "a folder that does not exist.");
-}
 
 // "FILE:LINE: " before a note about a line of a ports file, as compilers name a place.
 std::string Place(const std::filesystem::path &file, int line) {
@@ -107,10 +97,7 @@ int RunListCommand(const Arguments &args) {
         }
     }
     if (ports.empty()) {
-        std::cerr << "No serial ports found.\n";
-        if (const std::optional<std::string> problem = DeviceDirProblem(map.Names())) {
-            std::cerr << *problem << '\n';
-        }
+        ReportNoPorts(map.Names());
     }
     Json shadowed = ListShadowedEntries(map);
     Json skipped = ListSkippedLines(map);

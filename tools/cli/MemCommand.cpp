@@ -22,42 +22,49 @@ namespace pelmora::cli {
 namespace {
 
 constexpr const char *kMemHelp =
-    R"help(Usage: pelmora-cli mem read PORT ADDRESS --float|--short|--byte|--block=N [OPTIONS]
-       pelmora-cli mem write PORT ADDRESS --float=V|--short=V|--byte=V [OPTIONS] --yes
-                             [--strict]
+    R"help(Usage: pelmora-cli mem read PORT ADDRESS --float|--short|--byte|--block=N
+                       [OPTIONS]
+       pelmora-cli mem write PORT ADDRESS --float=V|--short=V|--byte=V
+                       [OPTIONS] --yes [--strict]
 
-Reads or writes the instrument's memory by address. The instrument is found first as the
-reset finds it: 38400 baud, then 9600, and it must identify itself as a Tamrik or Orvandell
-instrument. Values lie in its memory least significant byte first.
+Reads or writes the instrument's memory by address. The instrument is found
+first as the reset finds it: 38400 baud, then 9600, and it must identify itself
+as a Tamrik or Orvandell instrument. Values lie in its memory least significant
+byte first.
 
-  PORT               COM<n> or <n> (1-255), a device path that stands for one,
-                     rfc2217://HOST:PORT or socket://HOST:PORT; or auto: the one instrument
-                     that a scan of every port finds
+  PORT               COM<n> or <n> (1-255), a device path that stands for
+                     one, rfc2217://HOST:PORT or socket://HOST:PORT; or auto:
+                     the one instrument that a scan of every port finds
   --allow-console    use PORT even though it is the system console
-  ADDRESS            the address of the first byte: an integer such as 100, -4 or 0x64
+  ADDRESS            the address of the first byte: an integer such as 100,
+                     -4 or 0x64
   --float[=V]        a 4-byte IEEE 754 single-precision number
   --short[=V]        a 2-byte value (-32768 to 65535)
   --byte[=V]         one byte (0 to 255)
-  --block=N          read N bytes (1 to 65536), 64 to a command, shown as a hex dump
+  --block=N          read N bytes (1 to 65536), 64 to a command, shown as a
+                     hex dump
   --last-field-zero  send 0 instead of 1 in the last field of every command
   --yes              go ahead with a write: it changes the instrument's memory
-  --strict           a write fails (exit 1) when the instrument answered ERR? with an
-                     error number, or did not answer any line of the write
-  --json             print one JSON object instead, the value(s) read or written in
-                     "values" (NaN and infinities as "NaN", "Infinity", "-Infinity") and
-                     each value's bytes as in memory in "raw" ("0000C03F" for 1.5);
-                     for a write also "answers" and "silent_after_identity"
-  --trace            show every line sent and received on standard error, with the time
-                     in ms
+  --strict           a write fails (exit 1) when the instrument answered ERR?
+                     with an error number, or did not answer any line of the
+                     write
+  --json             print one JSON object instead, the value(s) read or
+                     written in "values" (NaN and infinities as "NaN",
+                     "Infinity", "-Infinity") and each value's bytes as in
+                     memory in "raw" ("0000C03F" for 1.5); for a write also
+                     "answers" and "silent_after_identity"
+  --trace            show every line sent and received on standard error,
+                     with the time in ms
   --trace=FILE       write that trace to FILE instead
 
-A read prints the value and its bits ("1 (0x3F800000)"); a write prints what it wrote, and
-standard error names every error number that the instrument answered ERR? with, and says so
-when the instrument answered nothing at all. When no instrument answers, standard error says
-what was heard at each rate.
-Exit status: 0 done, 1 port or instrument failed or no valid answer to a read (with --strict
-also an error number or no answer to a write), 2 wrong usage (nothing was opened; also a
-write without --yes), 4 output could not be written.
+A read prints the value and its bits ("1 (0x3F800000)"); a write prints what it
+wrote, and standard error names every error number that the instrument
+answered ERR? with, and says so when the instrument answered nothing at all.
+When no instrument answers, standard error says what was heard at each rate.
+Exit status: 0 done, 1 port or instrument failed or no valid answer to a read
+(with --strict also an error number or no answer to a write), 2 wrong usage
+(nothing was opened; also a write without --yes), 4 output could not be
+written.
 )help";
 
 // What a read or a write did: the text for a person, and for --json the values and each

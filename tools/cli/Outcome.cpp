@@ -24,6 +24,7 @@ constexpr std::pair<Outcome, const char *> kOutcomeNames[] = {
     {Outcome::SystemConsole, "system-console"},
     {Outcome::Found, "found"},
     {Outcome::SeveralFound, "several-found"},
+    {Outcome::ClaimedTwice, "claimed-twice"},
 };
 
 } // namespace

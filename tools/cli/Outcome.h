@@ -16,7 +16,7 @@ enum class Outcome {
     Read,              // mem read done
     Written,           // mem write done
     UsageError,        // wrong usage: nothing was opened
-    NoPort,            // no port chosen
+    NoPort,            // no port chosen, or none for "auto" to ask
     OpenFailed,        // the port could not be opened
     ReopenFailed,      // the port could not be opened again at 9600 baud
     NotFound,          // no accepted instrument answered at either rate
@@ -27,6 +27,7 @@ enum class Outcome {
     SystemConsole,     // the port is the system console: refused, or not asked by a scan
     Found,             // a scan found at least one accepted instrument
     SeveralFound,      // "auto" found more than one instrument, and used none
+    ClaimedTwice,      // a local device and a ports file both claim the number: not asked
 };
 
 // The outcome's name in JSON, such as "not-found".

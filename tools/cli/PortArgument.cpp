@@ -40,6 +40,11 @@ std::optional<std::string> TakePortArgument(const std::string &text, const PortM
     if (!number) {
         return NotAPortProblem(text);
     }
+    // A device path or a URL says which of the two it is; "COM<n>" and "<n>" do not.
+    const bool byNumber = PortNumberOfName(text) || PortNumberOfDigits(text);
+    if (const std::string claims = ports.ClaimedTwiceText(*number); byNumber && !claims.empty()) {
+        return claims + "; nothing was opened: " + kSettleClaimedTwice;
+    }
     port = *number;
     return std::nullopt;
 }

@@ -19,8 +19,14 @@ std::optional<int> ParsePortArgument(const std::string &text, const PortMap &por
 // What is wrong with a port argument that ParsePortArgument refused.
 std::string NotAPortProblem(const std::string &text);
 
+// How a user settles a number that a local device and a ports file both claim.
+inline constexpr const char *kSettleClaimedTwice =
+    "name the one to use by its device path or its URL, or give that line of the ports file a "
+    "number that no device has";
+
 // Sets `port` to the number that the port argument names (as ParsePortArgument), or says what
-// is wrong with it.
+// is wrong with it. A number that a local device and a ports file both claim is refused by
+// name: which one is meant is not guessed.
 std::optional<std::string> TakePortArgument(const std::string &text, const PortMap &ports,
                                             int &port);
 

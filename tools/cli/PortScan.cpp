@@ -23,6 +23,10 @@ PortScan ScanOnePort(const PortMap &map, int n, bool askConsole) {
         scan.systemConsole = true;
         return scan;
     }
+    scan.claimedTwice = map.ClaimedTwiceText(n);
+    if (!scan.claimedTwice.empty()) {
+        return scan;
+    }
     CComPort port;
     scan.result = ConnectToInstrument(port, n);
     port.Close();
@@ -34,7 +38,8 @@ PortScan ScanOnePort(const PortMap &map, int n, bool askConsole) {
 } // namespace
 
 bool FoundInstrument(const PortScan &scan) {
-    return !scan.systemConsole && scan.result.status == ConnectStatus::Connected;
+    return !scan.systemConsole && scan.claimedTwice.empty() &&
+           scan.result.status == ConnectStatus::Connected;
 }
 
 std::vector<int> PresentPorts(const PortMap &map) {

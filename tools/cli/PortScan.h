@@ -22,6 +22,7 @@ struct PortScan {
     std::string device;
     std::string description;
     bool systemConsole = false; // left alone: the machine's active console
+    std::string claimedTwice;   // left alone: PortMap::ClaimedTwiceText, when so
     ConnectResult result;       // when asked
     OpenError openError;        // why an open failed, when one did
     std::string openedPath;     // the device path the open tried
@@ -35,7 +36,8 @@ bool FoundInstrument(const PortScan &scan);
 std::vector<int> PresentPorts(const PortMap &map);
 
 // Runs the connection phase on every port, at most `jobs` ports at a time, each on a port
-// object of its own; the console is left alone unless `askConsole`. The results come in the
+// object of its own; the console is left alone unless `askConsole`, and so is a number that a
+// local device and a ports file both claim. The results come in the
 // order of `ports`, whatever order the ports answer in.
 std::vector<PortScan> ScanPorts(const PortMap &map, const std::vector<int> &ports, int jobs,
                                 bool askConsole);

@@ -22,40 +22,51 @@ namespace pelmora::cli {
 namespace {
 
 constexpr const char *kResetHelp =
-    R"(Usage: pelmora-cli reset PORT --erase-saved=yes|no --reset-calibration=yes|no [--strict]
-                        [--json] [--trace[=FILE]]
+    R"(Usage: pelmora-cli reset PORT --erase-saved=yes|no --reset-calibration=yes|no
+                        [--strict] [--json] [--trace[=FILE]]
 
-Finds the instrument on PORT (38400 baud, then 9600), checks that it identifies itself as a
-Tamrik or Orvandell instrument, and returns it to its factory defaults.
+Finds the instrument on PORT (38400 baud, then 9600), checks that it identifies
+itself as a Tamrik or Orvandell instrument, and returns it to its factory
+defaults.
 
-  PORT                        COM<n> or <n> (1-255), a device path that stands for one,
-                              rfc2217://HOST:PORT or socket://HOST:PORT; or auto: the one instrument that a scan of every port finds
-                              (more than one: they are named and nothing is reset)
-  --allow-console             reset through PORT even though it is the system console
-  --erase-saved=yes|no        also erase saved configurations, scripts and key assignments
-                              (y and n too, in any capitals, as at the questions)
-  --reset-calibration=yes|no  also reset the laser and TEC user-calibration data of
-                              channels 1 to 4 (changes the instrument's performance if it
-                              was re-calibrated with them)
-  --strict                    exit 1 when the instrument answered ERR? with an error
-                              number, or did not answer at all after its identity
-  --json                      print one JSON object on standard output instead of the
-                              final message (see 'pelmora-cli --help'); needs both answers
-  --trace                     show every line sent and received on standard error, with
-                              the time in ms
+  PORT                        COM<n> or <n> (1-255), a device path that
+                              stands for one, rfc2217://HOST:PORT or
+                              socket://HOST:PORT; or auto: the one
+                              instrument that a scan of every port finds
+                              (more than one: they are named and nothing is
+                              reset)
+  --allow-console             reset through PORT even though it is the
+                              system console
+  --erase-saved=yes|no        also erase saved configurations, scripts and
+                              key assignments (y and n too, in any capitals,
+                              as at the questions)
+  --reset-calibration=yes|no  also reset the laser and TEC user-calibration
+                              data of channels 1 to 4 (changes the
+                              instrument's performance if it was
+                              re-calibrated with them)
+  --strict                    exit 1 when the instrument answered ERR? with
+                              an error number, or did not answer at all
+                              after its identity
+  --json                      print one JSON object on standard output
+                              instead of the final message (see
+                              'pelmora-cli --help'); needs both answers
+  --trace                     show every line sent and received on standard
+                              error, with the time in ms
   --trace=FILE                write that trace to FILE instead
 
-Before the reset, standard output names the instrument found: "Found the instrument at
-38400 baud: <identity>". An answer that is not given is asked on the terminal; without a
-terminal the command refuses to start. When no instrument answers, standard error says what
-was heard at each rate. After the reset, standard error names every error number that the
-instrument answered ERR? with, and the line it followed, and says so when the instrument
-answered nothing at all after its identity.
-Exit status: 0 reset done, 1 port or instrument failed (with --strict also an error number
-or no answer after the identity), 2 wrong usage (nothing was opened), 3 a question was not
-answered (end of input or a read error: the general reset was sent, nothing after it), 4
-output could not be written, 128+N ended by signal N (after the instrument was found: the
-lines sent so far are named, and --json prints an object with "outcome": "interrupted").
+Before the reset, standard output names the instrument found: "Found the
+instrument at 38400 baud: <identity>". An answer that is not given is asked on
+the terminal; without a terminal the command refuses to start. When no
+instrument answers, standard error says what was heard at each rate. After the
+reset, standard error names every error number that the instrument answered
+ERR? with, and the line it followed, and says so when the instrument answered
+nothing at all after its identity.
+Exit status: 0 reset done, 1 port or instrument failed (with --strict also an
+error number or no answer after the identity), 2 wrong usage (nothing was
+opened), 3 a question was not answered (end of input or a read error: the
+general reset was sent, nothing after it), 4 output could not be written,
+128+N ended by signal N (after the instrument was found: the lines sent so far
+are named, and --json prints an object with "outcome": "interrupted").
 )";
 
 // Says on standard error that a question went unanswered, and what the instrument got.

@@ -2,6 +2,7 @@
 
 #include "serial/PortMap.h"
 #include "tools/cli/JsonOutput.h"
+#include "tools/cli/NoPortsReport.h"
 #include "tools/cli/Outcome.h"
 #include "tools/cli/PortArgument.h"
 #include "tools/cli/PortScan.h"
@@ -20,27 +21,31 @@ namespace {
 constexpr const char *kScanHelp =
     R"(Usage: pelmora-cli scan [PORT...] [--jobs=N] [--json] [--allow-console]
 
-Looks for the instrument on every port that 'pelmora-cli list' shows, or on the PORTs named,
-all at once: on each port a wake-up line, TERMINAL OFF, what it says read and discarded, then
-*IDN?; at 38400 baud, then at 9600. A scan thus sends *IDN? to every port it asks, whatever
-device is there; it sends nothing after *IDN? and nothing that resets or writes.
+Looks for the instrument on every port that 'pelmora-cli list' shows, or on the
+PORTs named, all at once: on each port a wake-up line, TERMINAL OFF, what it
+says read and discarded, then *IDN?; at 38400 baud, then at 9600. A scan thus
+sends *IDN? to every port it asks, whatever device is there; it sends nothing
+after *IDN? and nothing that resets or writes.
 
-It prints one line per port, in port-number order: COM<n>, a tab, the device path, a tab,
-then "38400 baud: <identity>" for a Tamrik or Orvandell instrument, or what was heard there,
-or why the port could not be opened.
+It prints one line per port, in port-number order: COM<n>, a tab, the device
+path, a tab, then "38400 baud: <identity>" for a Tamrik or Orvandell
+instrument, or what was heard there, or why the port could not be opened.
 
-It never asks the system console, nor a port that another program holds (in use, or marked
-by a live lock file): those are reported and left alone.
+It never asks the system console, nor a port that another program holds (in
+use, or marked by a live lock file), nor a number that a local device and a
+ports file both claim: those are reported and left alone.
 
   PORT             COM<n> or <n> (1-255), a device path that stands for one,
                    rfc2217://HOST:PORT or socket://HOST:PORT
   --jobs=N         ask at most N ports at once (1-64, default 16)
-  --json           print one JSON object instead: {"outcome": "found" or "not-found",
-                   "ports": [...]}, each port with the members of identify --json
-  --allow-console  ask the system console too, when it is among the PORTs named
+  --json           print one JSON object instead: {"outcome": "found" or
+                   "not-found", "ports": [...]}, each port with the members
+                   of identify --json
+  --allow-console  ask the system console too, when it is among the PORTs
+                   named
 
-Exit status: 0 at least one Tamrik or Orvandell instrument answered; 1 none did; 2 wrong
-usage (nothing was opened).
+Exit status: 0 at least one Tamrik or Orvandell instrument answered; 1 none
+did; 2 wrong usage (nothing was opened).
 )";
 
 struct ScanRequest {
@@ -124,7 +129,7 @@ int RunScanCommand(const Arguments &args) {
         }
     }
     if (scans.empty()) {
-        std::cerr << "No serial ports found.\n";
+        ReportNoPorts(map.Names());
     }
     return found ? kExitSuccess : kExitFailure;
 }

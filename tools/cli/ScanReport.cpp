@@ -3,6 +3,7 @@
 #include "serial/OutsideText.h"
 #include "tools/cli/ConnectReport.h"
 #include "tools/cli/Outcome.h"
+#include "tools/cli/PortArgument.h"
 #include "tools/cli/SystemConsole.h"
 
 namespace pelmora::cli {
@@ -24,6 +25,10 @@ std::string DescribeScan(const PortScan &scan) {
     if (scan.systemConsole) {
         return std::string("not asked: it is the system console (name it together with ") +
                kAllowConsoleOption + " to ask it).";
+    }
+    if (!scan.claimedTwice.empty()) {
+        return "not asked: " + EscapeOutsideTextForPeople(scan.claimedTwice) + "; " +
+               kSettleClaimedTwice + ".";
     }
     const ConnectResult &result = scan.result;
     const std::string openError = DescribeOpenError(scan.openError, scan.openedPath);
@@ -55,6 +60,9 @@ Json ScanJson(const PortScan &scan) {
     if (scan.systemConsole) {
         object["outcome"] = OutcomeName(Outcome::SystemConsole);
         object["error"] = DescribeScan(scan);
+    } else if (!scan.claimedTwice.empty()) {
+        object["outcome"] = OutcomeName(Outcome::ClaimedTwice);
+        object["error"] = scan.claimedTwice;
     } else {
         object["outcome"] = OutcomeName(OutcomeOf(scan.result.status));
     }

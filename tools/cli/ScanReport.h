@@ -9,7 +9,8 @@ namespace pelmora::cli {
 
 // What a scan says about one port, after "COM<n>" and its device: "38400 baud: <identity>"
 // for an accepted instrument; otherwise why none was found there: what was heard at each
-// rate, why the port could not be opened, or that it is the console and was not asked.
+// rate, why the port could not be opened, or that it was not asked: the console, or a number
+// claimed twice.
 std::string DescribeScan(const PortScan &scan);
 
 // One line for a person: "COM<n>", a tab, the device path, a tab, DescribeScan.

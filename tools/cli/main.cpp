@@ -20,57 +20,69 @@ namespace {
 
 constexpr const char *kCommandsHelp = R"(Usage: pelmora-cli COMMAND [OPTIONS]
 
-Returns a Tamrik or Orvandell laser-diode driver or TEC controller to its factory
-defaults over a serial port, without opening a window.
+Returns a Tamrik or Orvandell laser-diode driver or TEC controller to its
+factory defaults over a serial port, without opening a window.
 
 Commands:
-  list [--json]             List the serial ports present: COM number, device, description.
-  scan [PORT...] [OPTIONS]  Find the instrument: the connection phase of identify on every
-                            port listed (or the PORTs named) at once, one line per port.
-                            Sends *IDN? to every port it asks; never to the system console.
-  identify PORT [OPTIONS]   Find the instrument on PORT (38400 baud, then 9600) and print the
-                            rate and its identity; sends nothing that resets or writes.
-  reset PORT [OPTIONS]      Find the instrument on PORT (38400 baud, then 9600), check its
-                            identity, and reset it to factory defaults.
+  list [--json]             List the serial ports present: COM number, device,
+                            description.
+  scan [PORT...] [OPTIONS]  Find the instrument: the connection phase of
+                            identify on every port listed (or the PORTs
+                            named) at once, one line per port. Sends *IDN? to
+                            every port it asks; never to the system console.
+  identify PORT [OPTIONS]   Find the instrument on PORT (38400 baud, then
+                            9600) and print the rate and its identity; sends
+                            nothing that resets or writes.
+  reset PORT [OPTIONS]      Find the instrument on PORT (38400 baud, then
+                            9600), check its identity, and reset it to
+                            factory defaults.
   mem read|write PORT ADDRESS [OPTIONS]
-                            Find the instrument on PORT as reset does, then read or write
-                            its memory at ADDRESS (a float, a 2-byte value, a byte, or a
-                            block read). A write needs --yes.
+                            Find the instrument on PORT as reset does, then
+                            read or write its memory at ADDRESS (a float, a
+                            2-byte value, a byte, or a block read). A write
+                            needs --yes.
 
 Run 'pelmora-cli COMMAND --help' for the options of a command, and
 'pelmora-cli --version' for the version.
 
-PORT may also be "auto" for identify, reset and mem: a scan of every port first, then the
-one instrument it found (none: exit 1; more than one: they are named, exit 2).
+PORT may also be "auto" for identify, reset and mem: a scan of every port
+first, then the one instrument it found (none: exit 1; more than one: they are
+named, exit 2).
 
 Options of identify, reset and mem:
-  --allow-console talk to the port even though it is the system console (refused otherwise)
-  --json          print one JSON object on standard output, on one line, for scripts
-  --trace         show every line sent and received on standard error, each with the time
-                  in milliseconds since the start
-  --trace=FILE    write that trace to FILE instead
+  --allow-console  talk to the port even though it is the system console
+                   (refused otherwise)
+  --json           print one JSON object on standard output, on one line, for
+                   scripts
+  --trace          show every line sent and received on standard error, each
+                   with the time in milliseconds since the start
+  --trace=FILE     write that trace to FILE instead
 
-The JSON object holds "port" (COM<n>), "device", "description", "rate" (the baud rate the
-instrument answered at, or null), "identity" (its answer to *IDN?, or null), "outcome"
-(such as "identified", "reset", "read", "not-found", "open-failed", "interrupted"), "heard"
-(what each rate gave back) and, for mem, "values". reset and mem write add "answers" (each
-line sent after the identity, the instrument's answer to its ERR? or null, and its "status")
-and "silent_after_identity". The exit status is the same as without --json. Wrong usage with
+The JSON object holds "port" (COM<n>), "device", "description", "rate" (the
+baud rate the instrument answered at, or null), "identity" (its answer to
+*IDN?, or null), "outcome" (such as "identified", "reset", "read",
+"not-found", "open-failed", "interrupted"), "heard" (what each rate gave back)
+and, for mem, "values". reset and mem write add "answers" (each line sent
+after the identity, the instrument's answer to its ERR? or null, and its
+"status") and "silent_after_identity". The exit status is the same as without
+--json. Wrong usage with
 --json also prints an object: {"outcome": "usage-error", "message": ...}.
 
 )";
 
 constexpr const char *kExitStatusHelp = R"(
-When no instrument answers, the lines after the message on standard error say what was
-heard at each rate: nothing, bytes that are not text (a wrong baud rate), or the identity
-of a device that is not a Tamrik or Orvandell instrument.
+When no instrument answers, the lines after the message on standard error say
+what was heard at each rate: nothing, bytes that are not text (a wrong baud
+rate), or the identity of a device that is not a Tamrik or Orvandell
+instrument.
 
-Exit status: 0 success, 1 the instrument or port failed (with --strict also an error number
-in answer to ERR?, or no answer at all after the identity), 2 wrong usage (nothing was opened),
-3 a question of reset was not answered (end of input or a read error: the general reset was
-sent, nothing after it), 4 output could not be written (standard output, standard error or
-the trace file), 128+N ended by signal N (Ctrl-C: 130), with the port given back as it was
-found; after reset found the instrument, what was sent is said first.
+Exit status: 0 success, 1 the instrument or port failed (with --strict also an
+error number in answer to ERR?, or no answer at all after the identity), 2
+wrong usage (nothing was opened), 3 a question of reset was not answered (end
+of input or a read error: the general reset was sent, nothing after it), 4
+output could not be written (standard output, standard error or the trace
+file), 128+N ended by signal N (Ctrl-C: 130), with the port given back as it
+was found; after reset found the instrument, what was sent is said first.
 )";
 
 } // namespace
