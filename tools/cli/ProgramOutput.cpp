@@ -44,6 +44,11 @@ void NoteOutputFailure(const std::string &what, int error) {
 }
 
 void FlushStandardOutput() {
+    // A write that failed while the text went out (a text longer than the buffer) left its
+    // reason in errno, and the buffer it could not write is gone.
+    if (std::ferror(stdout) != 0 && g_earlyOutputError == 0) {
+        g_earlyOutputError = errno;
+    }
     errno = 0;
     std::cout.flush();
     if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || std::cout.bad()) &&

@@ -113,6 +113,7 @@ int Run(const Arguments &args) {
     const Arguments rest(args.begin() + 1, args.end());
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kCommandsHelp << kPortsHelp << kExitStatusHelp;
+        FlushStandardOutput();
         return kExitSuccess;
     }
     if (command == "--version") {
