@@ -60,8 +60,10 @@ bool CComPort::ReopenPort(int portNumber, int baudRate) {
         case RateChange::Done:
             Purge();
             if (m_bTrace) {
-                Trace(EscapeForTrace(m_lastDevicePath) + " set to " + std::to_string(baudRate) +
-                      " baud.\r\n");
+                Trace(EscapeForTrace(m_lastDevicePath) +
+                      (m_hPort->RateIsTheServers() ? " stays at the server's rate.\r\n"
+                                                   : " set to " + std::to_string(baudRate) +
+                                                         " baud.\r\n"));
             }
             return true;
         case RateChange::Failed:
@@ -92,7 +94,10 @@ bool CComPort::Open(const char *devicePath, int baudRate) {
     Purge();
     if (m_bTrace) {
         // Each connection attempt opens the port anew: the rate tells them apart.
-        Trace(EscapeForTrace(devicePath) + " opened at " + std::to_string(baudRate) + " baud.\r\n");
+        Trace(EscapeForTrace(devicePath) + " opened at " +
+              (m_hPort->RateIsTheServers() ? "the server's rate"
+                                           : std::to_string(baudRate) + " baud") +
+              ".\r\n");
     }
     return true;
 }
