@@ -61,9 +61,9 @@ bool CComPort::ReopenPort(int portNumber, int baudRate) {
             Purge();
             if (m_bTrace) {
                 Trace(EscapeForTrace(m_lastDevicePath) +
-                      (m_hPort->RateIsTheServers() ? " stays at the server's rate.\r\n"
-                                                   : " set to " + std::to_string(baudRate) +
-                                                         " baud.\r\n"));
+                      (m_hPort->RateIsTheServers()
+                           ? " stays at the server's rate.\r\n"
+                           : " set to " + std::to_string(baudRate) + " baud.\r\n"));
             }
             return true;
         case RateChange::Failed:

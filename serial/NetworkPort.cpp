@@ -121,6 +121,7 @@ public:
         if (!m_lost) {
             return true;
         }
+        Pump();
         m_serverText = m_received.substr(m_begin, kServerTextBytes);
         return FailInterrupted("at once", error);
     }
@@ -140,8 +141,7 @@ public:
         return SendCommands({rfc2217::SetBaudRateValue(static_cast<std::uint32_t>(baudRate))},
                             answer, error) &&
                        AwaitRate(baudRate, answer, error) &&
-                       PurgeServer(rfc2217::kPurgeReceiveBuffer, change.Within(kPurgeAnswer),
-                                   error)
+                       PurgeServer(rfc2217::kPurgeReceiveBuffer, change.Within(kPurgeAnswer), error)
                    ? RateChange::Done
                    : RateChange::Failed;
     }
@@ -224,7 +224,9 @@ private:
 
     // Says why an interrupted open failed. A server that serves another client says so
     // before it closes, even after offering COM port control; `when` tells a plain loss apart.
-    bool FailInterrupted(const std::string &when, OpenError &error) const {
+    bool FailInterrupted(const std::string &when, OpenError &error) {
+        // What the server said before it went may still wait to be read.
+        Pump();
         const std::string said = EscapeForTrace(m_serverText);
         if (m_looping && !m_lost) {
             error = {OpenErrorKind::NotRfc2217, 0,
@@ -308,8 +310,7 @@ private:
     // for that answer until the deadline.
     bool PurgeServer(std::uint8_t buffers, const TickDeadline &deadline, OpenError &error) {
         m_dropping = true;
-        if (!SendCommands({rfc2217::CommandValue(rfc2217::kPurgeData, buffers)}, deadline,
-                          error)) {
+        if (!SendCommands({rfc2217::CommandValue(rfc2217::kPurgeData, buffers)}, deadline, error)) {
             return false;
         }
         if (!AwaitAnswer(rfc2217::kPurgeData, deadline)) {
@@ -322,8 +323,7 @@ private:
         return CheckLineAnswers(error);
     }
 
-    std::optional<std::string> AwaitAnswer(rfc2217::Command command,
-                                           const TickDeadline &deadline) {
+    std::optional<std::string> AwaitAnswer(rfc2217::Command command, const TickDeadline &deadline) {
         while (!m_answers[command] && !Interrupted() && !deadline.Passed()) {
             Wait(deadline);
         }
@@ -414,7 +414,7 @@ private:
     void Pump() {
         std::array<char, kReceiveBytes> raw{};
         std::size_t budget = kReceiveBytes;
-        while (!m_lost && budget > 0) {
+        while (!m_endOfStream && budget > 0) {
             const std::size_t room =
                 std::min(budget, kReceiveBytes - std::min(kReceiveBytes, Pending()));
             if (room == 0) {
@@ -422,6 +422,7 @@ private:
             }
             const ReadResult got = m_stream->Receive(raw.data(), static_cast<int>(room));
             if (got.status == IoStatus::Lost) {
+                m_endOfStream = true;
                 m_lost = true;
                 return;
             }
@@ -565,6 +566,9 @@ private:
     bool m_heardAnything = false;
     bool m_suspended = false;
     bool m_lost = false;
+    // Set when the stream has ended; until then, a link lost to a failed send may still have
+    // what the server said before it went waiting to be read.
+    bool m_endOfStream = false;
     std::optional<std::uint8_t> m_looping; // the option the server keeps asking about
     // While set, data from the server is not the instrument's (before the purge's answer).
     bool m_dropping;
@@ -616,8 +620,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<SerialBackend> MakeNetworkSerialBackend(NetworkConnector connect,
-                                                        TickClock clock) {
+std::unique_ptr<SerialBackend> MakeNetworkSerialBackend(NetworkConnector connect, TickClock clock) {
     return std::make_unique<NetworkBackend>(std::move(connect), std::move(clock));
 }
 

@@ -25,8 +25,8 @@ inline constexpr std::uint32_t kPurgeAnswer = 300;
 // A raw TCP server that closes the connection within this of the connect (one that serves
 // another client says so and closes) fails the open.
 inline constexpr std::uint32_t kRawSettle = 100;
-inline constexpr std::uint32_t kRfc2217Open = kConnect + kComPortAgreed + kRateAnswer +
-                                              kPurgeAnswer;
+inline constexpr std::uint32_t kRfc2217Open =
+    kConnect + kComPortAgreed + kRateAnswer + kPurgeAnswer;
 inline constexpr std::uint32_t kRawOpen = kConnect + kRawSettle;
 // A new rate on an open RFC 2217 port: its answer, and the purge of what the instrument sent.
 inline constexpr std::uint32_t kRateChange = kRateAnswer + kPurgeAnswer;

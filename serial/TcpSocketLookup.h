@@ -18,8 +18,7 @@ namespace pelmora {
 // with the caller but a state that the last of the two frees, and its late result is handed to
 // `discard` on its own thread. Nullopt when the deadline came first.
 template <typename Result>
-std::optional<Result> RunWithin(std::function<Result()> job,
-                                std::function<void(Result &)> discard,
+std::optional<Result> RunWithin(std::function<Result()> job, std::function<void(Result &)> discard,
                                 const TickDeadline &deadline) {
     struct State {
         std::mutex mutex;

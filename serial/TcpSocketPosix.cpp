@@ -24,7 +24,8 @@ namespace {
 int WaitFor(int fd, short events, const TickDeadline &deadline) {
     for (;;) {
         pollfd p{fd, events, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(std::min<std::uint32_t>(deadline.Left(), 60'000)));
+        const int ready =
+            ::poll(&p, 1, static_cast<int>(std::min<std::uint32_t>(deadline.Left(), 60'000)));
         if (ready > 0) {
             return p.revents;
         }
