@@ -274,15 +274,20 @@ TEST(Ser2netRaw, WhenNothingAnswersTheReasonSaysTheRateIsTheServers) {
                                "port with RFC 2217 (rfc2217://).\n";
     const struct {
         Args sim;
-        std::string heard; // at each of the two rates
+        std::string heard;    // at each of the two rates
+        bool typedInCapitals; // the URL on the command line as "SOCKET://...", not in a file
     } cases[] = {
-        {{"--silent"}, "nothing was heard."},
-        {{"--baud", "9600"}, "bytes that are not text"},
+        {{"--silent"}, "nothing was heard.", false},
+        {{"--baud", "9600"}, "bytes that are not text", true},
     };
     for (const auto &c : cases) {
         Bench bench(c.sim);
         Ser2netProcess ser2net(bench.Sim().SlavePath(), Ser2netProcess::Mode::Raw, 38400);
-        const auto result = RunCli(WithPort(kResetNoNo, bench.NameInPortsFile(ser2net.Url())));
+        const std::string port = c.typedInCapitals
+                                     ? "SOCKET" + ser2net.Url().substr(ser2net.Url().find(':'))
+                                     : bench.NameInPortsFile(ser2net.Url());
+        SCOPED_TRACE(port);
+        const auto result = RunCli(WithPort(kResetNoNo, port));
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.out, "");
         EXPECT_TRUE(result.err.starts_with(std::string(msg::kNotFound) + "\n")) << result.err;
