@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <netdb.h>
+
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace pelmora {
@@ -247,6 +253,54 @@ TEST(NetworkPortTest, ARawServerThatClosesAtOnceIsALostLink) {
     EXPECT_FALSE(port.Open(server.Url("socket").c_str(), 38400));
     EXPECT_EQ(port.LastOpenError().kind, OpenErrorKind::LinkLost);
     EXPECT_EQ(port.LastOpenError().detail, "at once");
+}
+
+// A name service that takes its time: the lookup of kSlowHost waits until the test lets it
+// go on (or half a minute), then gives the addresses of 127.0.0.1. Every other name goes to the
+// C library's own lookup.
+constexpr const char *kSlowHost = "slow-lookup.invalid";
+std::atomic<bool> g_slowLookupGoesOn{false};
+std::atomic<int> g_slowLookupsDone{0};
+
+} // namespace
+} // namespace pelmora
+
+extern "C" int getaddrinfo(const char *node, const char *service, const addrinfo *hints,
+                           addrinfo **found) {
+    using Lookup = int (*)(const char *, const char *, const addrinfo *, addrinfo **);
+    static const auto real = reinterpret_cast<Lookup>(::dlsym(RTLD_NEXT, "getaddrinfo"));
+    if (node == nullptr || std::string_view(node) != pelmora::kSlowHost) {
+        return real(node, service, hints, found);
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!pelmora::g_slowLookupGoesOn && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const int result = real("127.0.0.1", service, hints, found);
+    ++pelmora::g_slowLookupsDone;
+    return result;
+}
+
+namespace pelmora {
+namespace {
+
+// An open does not wait for a name service longer than the connect may take; the lookup it
+// leaves behind finishes by itself later, and its addresses are freed.
+TEST(NetworkPortTest, ASlowNameLookupEndsWithinTheConnectBound) {
+    CComPort port;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(port.Open(("socket://"s + kSlowHost + ":7001").c_str(), 38400));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(port.LastOpenError().kind, OpenErrorKind::NameNotResolved);
+    EXPECT_EQ(port.LastOpenError().detail, "the lookup took longer than the time allowed");
+    EXPECT_LT(took, std::chrono::milliseconds(network_bounds::kConnect + 2000));
+
+    g_slowLookupGoesOn = true;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (g_slowLookupsDone == 0 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(g_slowLookupsDone, 1);
 }
 
 TEST(NetworkPortTest, FailedConnectionsSayWhy) {
