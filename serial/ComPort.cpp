@@ -61,8 +61,10 @@ bool CComPort::ReopenPort(int portNumber, int baudRate) {
         case RateChange::Done:
             Purge();
             if (m_bTrace) {
-                Trace(EscapeOutsideTextForPeople(m_lastDevicePath) + " set to " +
-                      std::to_string(baudRate) + " baud.\r\n");
+                Trace(EscapeOutsideTextForPeople(m_lastDevicePath) +
+                      (m_hPort->RateIsTheServers()
+                           ? " stays at the server's rate.\r\n"
+                           : " set to " + std::to_string(baudRate) + " baud.\r\n"));
             }
             return true;
         case RateChange::Failed:
@@ -95,8 +97,10 @@ bool CComPort::Open(const char *devicePath, int baudRate) {
         // Each connection attempt opens the port anew: the rate tells them apart.
         // The path reads as the system writes it (one backslash in "\\.\COM5"); bytes from
         // the wire keep the trace's exact escapes.
-        Trace(EscapeOutsideTextForPeople(devicePath) + " opened at " + std::to_string(baudRate) +
-              " baud.\r\n");
+        Trace(EscapeOutsideTextForPeople(devicePath) + " opened at " +
+              (m_hPort->RateIsTheServers() ? "the server's rate"
+                                           : std::to_string(baudRate) + " baud") +
+              ".\r\n");
     }
     return true;
 }

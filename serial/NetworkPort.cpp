@@ -1,38 +1,34 @@
 // A serial port reached over TCP. For RFC 2217 the open negotiates COM port control, sets the
-// line and purges the server's buffers; every wait on the server is bounded, and nothing the
-// server sent before its purge answer is taken for the instrument's.
+// line and purges the server's buffers; every wait on the server takes what remains of one
+// deadline that nothing the server sends pushes back, and nothing the server sent before its
+// purge answer is taken for the instrument's.
 #include "serial/NetworkPort.h"
 
 #include "serial/PortUrl.h"
 #include "serial/Rfc2217.h"
-#include "serial/TcpSocket.h"
 #include "serial/TelnetCodec.h"
 #include "serial/TraceText.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace pelmora {
 
 namespace {
 
-using namespace std::chrono;
-using Clock = steady_clock;
+using namespace network_bounds;
 
-constexpr milliseconds kConnectWait{3000};
-// How long a server that accepted may take to agree on COM port control.
-constexpr milliseconds kNegotiationWait{3000};
-constexpr milliseconds kRateAnswerWait{2000};
-// A server that does not answer the purge is tolerated after this.
-constexpr milliseconds kPurgeAnswerWait{300};
-constexpr milliseconds kWriteWait{1000};
-constexpr std::size_t kReceiveBytes = 4096;
 // Output is sent a line at a time (or at this size), not a packet per byte.
 constexpr std::size_t kOutputBytes = 512;
 // How much of what a server said before the port was ready is kept to explain a failed open.
 constexpr std::size_t kServerTextBytes = 80;
+// A server that says DO, DONT, WILL or WONT of one option more often than this is looping:
+// real servers speak of each option once or twice.
+constexpr int kMaxNegotiations = 8;
 
 // What each side has agreed to of one Telnet option.
 enum class OptionState { No, Asked, Yes };
@@ -63,9 +59,10 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
 
 class NetworkDevice final : public SerialDevice {
 public:
-    NetworkDevice(std::unique_ptr<TcpSocket> socket, bool telnet, DeviceEventSink sink)
-        : m_socket(std::move(socket)), m_telnet(telnet), m_sink(std::move(sink)),
-          m_dropping(telnet) {}
+    NetworkDevice(std::unique_ptr<ByteStream> stream, bool telnet, TickClock clock,
+                  DeviceEventSink sink)
+        : m_stream(std::move(stream)), m_telnet(telnet), m_clock(std::move(clock)),
+          m_sink(std::move(sink)), m_dropping(telnet) {}
     ~NetworkDevice() override {
         Flush();
         Event(m_lost ? "connection closed by the server" : "connection closed");
@@ -73,15 +70,20 @@ public:
     NetworkDevice(const NetworkDevice &) = delete;
     NetworkDevice &operator=(const NetworkDevice &) = delete;
 
-    // The RFC 2217 open: COM port control agreed, the line set, the server's buffers purged.
-    bool Negotiate(int baudRate, OpenError &error) {
+    // The RFC 2217 open: COM port control agreed, the line set, the server's buffers purged,
+    // each step within what remains of the open's deadline.
+    bool Negotiate(int baudRate, const TickDeadline &open, OpenError &error) {
+        const TickDeadline agreement = open.Within(kComPortAgreed);
         m_options[rfc2217::kComPortOption].ours = OptionState::Asked;
-        if (!SendWire(TelnetNegotiation(telnet::kWill, rfc2217::kComPortOption), error)) {
+        if (!SendWire(TelnetNegotiation(telnet::kWill, rfc2217::kComPortOption), agreement,
+                      error)) {
             return false;
         }
-        const Clock::time_point deadline = Clock::now() + kNegotiationWait;
-        while (!ComPortAgreed() && !m_comPortRefused && !m_lost && Clock::now() < deadline) {
-            Wait(deadline);
+        while (!ComPortAgreed() && !m_comPortRefused && !Interrupted() && !agreement.Passed()) {
+            Wait(agreement);
+        }
+        if (Interrupted()) {
+            return FailInterrupted("during the negotiation", error);
         }
         if (!ComPortAgreed()) {
             return FailNegotiation(error);
@@ -95,6 +97,7 @@ public:
             }
         }
         Event("options agreed: " + agreed);
+        const TickDeadline settings = open.Within(kRateAnswer);
         return SendCommands({rfc2217::CommandValue(rfc2217::kSignature, std::string_view()),
                              rfc2217::SetBaudRateValue(static_cast<std::uint32_t>(baudRate)),
                              rfc2217::CommandValue(rfc2217::kSetDataSize, rfc2217::kDataBits8),
@@ -103,8 +106,24 @@ public:
                              rfc2217::CommandValue(rfc2217::kSetControl, rfc2217::kNoFlowControl),
                              rfc2217::CommandValue(rfc2217::kSetControl, rfc2217::kDtrOn),
                              rfc2217::CommandValue(rfc2217::kSetControl, rfc2217::kRtsOn)},
-                            error) &&
-               AwaitRate(baudRate, error) && PurgeServer(rfc2217::kPurgeBothBuffers, error);
+                            settings, error) &&
+               AwaitRate(baudRate, settings, error) &&
+               PurgeServer(rfc2217::kPurgeBothBuffers, open.Within(kPurgeAnswer), error);
+    }
+
+    // A raw TCP open: a server that closes the connection at once (one that serves another
+    // client says so first) fails it; what it sent otherwise is the instrument's.
+    bool Settle(const TickDeadline &open, OpenError &error) {
+        const TickDeadline settle = open.Within(kRawSettle);
+        while (!m_lost && !settle.Passed()) {
+            Wait(settle);
+        }
+        if (!m_lost) {
+            return true;
+        }
+        Pump();
+        m_serverText = m_received.substr(m_begin, kServerTextBytes);
+        return FailInterrupted("at once", error);
     }
 
     RateChange ChangeRate(int baudRate, OpenError &error) override {
@@ -113,16 +132,21 @@ public:
             Purge();
             return RateChange::Done;
         }
+        const TickDeadline change(m_clock.now, kRateChange);
+        const TickDeadline answer = change.Within(kRateAnswer);
         m_dropping = true;
+        m_serverText.clear();
         // Only what the instrument sent is purged: the lines sent before the change may still
         // be on their way to it, as they are on a local port.
         return SendCommands({rfc2217::SetBaudRateValue(static_cast<std::uint32_t>(baudRate))},
-                            error) &&
-                       AwaitRate(baudRate, error) &&
-                       PurgeServer(rfc2217::kPurgeReceiveBuffer, error)
+                            answer, error) &&
+                       AwaitRate(baudRate, answer, error) &&
+                       PurgeServer(rfc2217::kPurgeReceiveBuffer, change.Within(kPurgeAnswer), error)
                    ? RateChange::Done
                    : RateChange::Failed;
     }
+
+    bool RateIsTheServers() const override { return !m_telnet; }
 
     void Purge() override {
         Flush();
@@ -165,9 +189,15 @@ public:
         return {IoStatus::Done, static_cast<int>(count)};
     }
 
-    void WaitForInput(Clock::time_point deadline) override {
+    void WaitForInput(std::chrono::steady_clock::time_point until) override {
+        using namespace std::chrono;
+        // The caller's moment on the steady clock, as ticks from now, rounded up.
+        const auto ms = ceil<milliseconds>(until - steady_clock::now()).count();
+        const TickDeadline deadline(m_clock.now,
+                                    static_cast<std::uint32_t>(std::clamp<long long>(
+                                        ms, 0, std::numeric_limits<std::int32_t>::max())));
         Flush();
-        while (Pending() == 0 && !m_lost && Clock::now() < deadline) {
+        while (Pending() == 0 && !m_lost && !deadline.Passed()) {
             Wait(deadline);
         }
     }
@@ -177,6 +207,7 @@ private:
         OptionState ours = OptionState::No;   // we do it (WILL), as the server asked by DO
         OptionState theirs = OptionState::No; // the server does it (its WILL, our DO)
         bool refused = false;                 // refused once; never again, so no loop starts
+        int negotiations = 0;                 // DO, DONT, WILL and WONT heard of it
     };
 
     std::size_t Pending() const { return m_received.size() - m_begin; }
@@ -188,17 +219,31 @@ private:
         return option.ours == OptionState::Yes || option.theirs == OptionState::Yes;
     }
 
-    bool FailNegotiation(OpenError &error) {
+    // The open cannot go on: the server has gone, or its negotiation loops.
+    bool Interrupted() const { return m_lost || m_looping; }
+
+    // Says why an interrupted open failed. A server that serves another client says so
+    // before it closes, even after offering COM port control; `when` tells a plain loss apart.
+    bool FailInterrupted(const std::string &when, OpenError &error) {
+        // What the server said before it went may still wait to be read.
+        Pump();
         const std::string said = EscapeForTrace(m_serverText);
-        if (m_lost) {
-            if (ContainsNoCase(m_serverText, "in use")) {
-                error = {OpenErrorKind::InUseAtServer, 0, "the server said \"" + said + "\""};
-            } else {
-                error = {OpenErrorKind::LinkLost, 0,
-                         m_serverText.empty() ? "during the negotiation"
-                                              : "after saying \"" + said + "\""};
-            }
-        } else if (m_comPortRefused) {
+        if (m_looping && !m_lost) {
+            error = {OpenErrorKind::NotRfc2217, 0,
+                     "the server asked about " + OptionName(*m_looping) + " again and again"};
+        } else if (ContainsNoCase(m_serverText, "in use")) {
+            error = {OpenErrorKind::InUseAtServer, 0, "the server said \"" + said + "\""};
+        } else if (m_serverText.empty()) {
+            error = {OpenErrorKind::LinkLost, 0, when};
+        } else {
+            error = {OpenErrorKind::LinkLost, 0, when + ", after saying \"" + said + "\""};
+        }
+        return false;
+    }
+
+    bool FailNegotiation(OpenError &error) const {
+        const std::string said = EscapeForTrace(m_serverText);
+        if (m_comPortRefused) {
             error = {OpenErrorKind::NotRfc2217, 0, "the server refused COM port control"};
         } else if (m_heardAnything) {
             error = {OpenErrorKind::NotRfc2217, 0,
@@ -209,22 +254,20 @@ private:
             // answers the offer at once.
             error = {OpenErrorKind::NotRfc2217, 0,
                      "the server accepted the connection but said nothing for " +
-                         std::to_string(kNegotiationWait.count() / 1000) + " s"};
+                         std::to_string(kComPortAgreed / 1000) + " s"};
         }
         return false;
     }
 
-    // Waits for the server's answer to SET-BAUDRATE, and checks it.
-    bool AwaitRate(int baudRate, OpenError &error) {
-        const std::optional<std::string> answer =
-            AwaitAnswer(rfc2217::kSetBaudRate, kRateAnswerWait);
+    // Waits for the server's answer to SET-BAUDRATE until the deadline, and checks it.
+    bool AwaitRate(int baudRate, const TickDeadline &deadline, OpenError &error) {
+        const std::optional<std::string> answer = AwaitAnswer(rfc2217::kSetBaudRate, deadline);
         if (!answer) {
-            if (m_lost) {
-                error = {OpenErrorKind::LinkLost, 0, "while the rate was being set"};
-            } else {
-                error = {OpenErrorKind::NoAnswer, 0,
-                         "no answer to the rate of " + std::to_string(baudRate) + " baud"};
+            if (Interrupted()) {
+                return FailInterrupted("while the rate was being set", error);
             }
+            error = {OpenErrorKind::NoAnswer, 0,
+                     "no answer to the rate of " + std::to_string(baudRate) + " baud"};
             return false;
         }
         const std::optional<std::uint32_t> rate = rfc2217::RateOfAnswer(*answer);
@@ -263,16 +306,16 @@ private:
         return true;
     }
 
-    // Purges the server's `buffers` and drops every byte that came before its answer.
-    bool PurgeServer(std::uint8_t buffers, OpenError &error) {
+    // Purges the server's `buffers` and drops every byte that came before its answer, waiting
+    // for that answer until the deadline.
+    bool PurgeServer(std::uint8_t buffers, const TickDeadline &deadline, OpenError &error) {
         m_dropping = true;
-        if (!SendCommands({rfc2217::CommandValue(rfc2217::kPurgeData, buffers)}, error)) {
+        if (!SendCommands({rfc2217::CommandValue(rfc2217::kPurgeData, buffers)}, deadline, error)) {
             return false;
         }
-        if (!AwaitAnswer(rfc2217::kPurgeData, kPurgeAnswerWait)) {
-            if (m_lost) {
-                error = {OpenErrorKind::LinkLost, 0, "while the buffers were being purged"};
-                return false;
+        if (!AwaitAnswer(rfc2217::kPurgeData, deadline)) {
+            if (Interrupted()) {
+                return FailInterrupted("while the buffers were being purged", error);
             }
             Event("no answer to PURGE-DATA; what came before is dropped");
         }
@@ -280,15 +323,15 @@ private:
         return CheckLineAnswers(error);
     }
 
-    std::optional<std::string> AwaitAnswer(rfc2217::Command command, milliseconds wait) {
-        const Clock::time_point deadline = Clock::now() + wait;
-        while (!m_answers[command] && !m_lost && Clock::now() < deadline) {
+    std::optional<std::string> AwaitAnswer(rfc2217::Command command, const TickDeadline &deadline) {
+        while (!m_answers[command] && !Interrupted() && !deadline.Passed()) {
             Wait(deadline);
         }
         return m_answers[command];
     }
 
-    bool SendCommands(const std::vector<std::string> &values, OpenError &error) {
+    bool SendCommands(const std::vector<std::string> &values, const TickDeadline &deadline,
+                      OpenError &error) {
         std::string wire;
         for (const std::string &value : values) {
             // An answer counts only when it comes after its command.
@@ -299,27 +342,24 @@ private:
             Event("sent " + rfc2217::DescribeCommand(value));
             wire += TelnetSubnegotiation(rfc2217::kComPortOption, value);
         }
-        return SendWire(wire, error);
+        return SendWire(wire, deadline, error);
     }
 
-    bool SendWire(const std::string &bytes, OpenError &error) {
-        const IoStatus status = Send(bytes);
+    bool SendWire(const std::string &bytes, const TickDeadline &deadline, OpenError &error) {
+        const IoStatus status = Send(bytes, deadline);
         if (status == IoStatus::Done) {
             return true;
         }
-        error = status == IoStatus::Lost
-                    ? OpenError{OpenErrorKind::LinkLost, 0, "while sending the settings"}
-                    : OpenError{OpenErrorKind::NoAnswer, 0, "the server took nothing in time"};
+        if (status == IoStatus::Lost) {
+            return FailInterrupted("while sending the settings", error);
+        }
+        error = {OpenErrorKind::NoAnswer, 0, "the server took nothing in time"};
         return false;
     }
 
-    // Sends, holding back while the server has suspended the flow (bounded).
-    IoStatus Send(std::string_view bytes) {
-        if (m_lost) {
-            return IoStatus::Lost;
-        }
-        const Clock::time_point deadline = Clock::now() + kWriteWait;
-        while (m_suspended && !m_lost && Clock::now() < deadline) {
+    // Sends, holding back while the server has suspended the flow, until the deadline.
+    IoStatus Send(std::string_view bytes, const TickDeadline &deadline) {
+        while (m_suspended && !m_lost && !deadline.Passed()) {
             Wait(deadline);
         }
         if (m_lost) {
@@ -328,7 +368,15 @@ private:
         if (m_suspended) {
             return IoStatus::Failed;
         }
-        const IoStatus status = m_socket->Send(bytes, deadline);
+        return SendNow(bytes, deadline);
+    }
+
+    // Sends whatever the flow control says: the answers to the server's options.
+    IoStatus SendNow(std::string_view bytes, const TickDeadline &deadline) {
+        if (m_lost) {
+            return IoStatus::Lost;
+        }
+        const IoStatus status = m_stream->Send(bytes, deadline);
         if (status == IoStatus::Lost) {
             m_lost = true;
         }
@@ -336,36 +384,52 @@ private:
     }
 
     IoStatus Flush() {
+        const TickDeadline deadline(m_clock.now, kWrite);
+        SendReplies(deadline);
         if (m_output.empty()) {
             return m_lost ? IoStatus::Lost : IoStatus::Done;
         }
-        const IoStatus status = Send(m_output);
+        const IoStatus status = Send(m_output, deadline);
         m_output.clear();
         return status;
     }
 
-    // Waits until something arrives or the deadline, and takes it in.
-    void Wait(Clock::time_point deadline) {
-        m_socket->WaitReadable(deadline);
-        Pump();
+    // Sends the answers to the server's options that are waiting. One that cannot be sent in
+    // time is dropped: the server then waits for it as long as it likes, but not us.
+    void SendReplies(const TickDeadline &deadline) {
+        if (!m_replies.empty()) {
+            SendNow(m_replies, deadline);
+            m_replies.clear();
+        }
     }
 
-    // Takes in what has arrived, as far as the buffer has room.
+    // Waits until something arrives or the deadline, takes it in, and answers it.
+    void Wait(const TickDeadline &deadline) {
+        m_stream->WaitReadable(deadline);
+        Pump();
+        SendReplies(deadline);
+    }
+
+    // Takes in what has arrived, up to kReceiveBytes and as far as the buffer has room.
     void Pump() {
         std::array<char, kReceiveBytes> raw{};
-        while (!m_lost) {
-            const std::size_t room = kReceiveBytes - std::min(kReceiveBytes, Pending());
+        std::size_t budget = kReceiveBytes;
+        while (!m_endOfStream && budget > 0) {
+            const std::size_t room =
+                std::min(budget, kReceiveBytes - std::min(kReceiveBytes, Pending()));
             if (room == 0) {
                 return;
             }
-            const ReadResult got = m_socket->Receive(raw.data(), static_cast<int>(room));
+            const ReadResult got = m_stream->Receive(raw.data(), static_cast<int>(room));
             if (got.status == IoStatus::Lost) {
+                m_endOfStream = true;
                 m_lost = true;
                 return;
             }
-            if (got.status != IoStatus::Done || got.count == 0) {
+            if (got.status != IoStatus::Done || got.count <= 0) {
                 return;
             }
+            budget -= std::min(budget, static_cast<std::size_t>(got.count));
             m_heardAnything = true;
             const std::string_view bytes(raw.data(), static_cast<std::size_t>(got.count));
             if (!m_telnet) {
@@ -402,6 +466,12 @@ private:
         case Kind::Dont:
         case Kind::Will:
         case Kind::Wont:
+            if (++option.negotiations > kMaxNegotiations) {
+                // A loop: no more answers to this option, and an open that waits ends.
+                option.negotiations = kMaxNegotiations;
+                m_looping = event.option;
+                return;
+            }
             Negotiation(event.kind, event.option, option);
             break;
         case Kind::Subnegotiation:
@@ -441,8 +511,8 @@ private:
             option.refused = true;
             reply = ourSide ? telnet::kWont : telnet::kDont;
         }
-        // A reply that cannot be sent shows as a lost link at the next wait.
-        m_socket->Send(TelnetNegotiation(reply, code), Clock::now() + kWriteWait);
+        // Sent by the wait that took this in, within its deadline.
+        m_replies += TelnetNegotiation(reply, code);
     }
 
     void ComPortCommand(const std::string &value) {
@@ -485,8 +555,9 @@ private:
         }
     }
 
-    std::unique_ptr<TcpSocket> m_socket;
+    std::unique_ptr<ByteStream> m_stream;
     bool m_telnet;
+    TickClock m_clock;
     DeviceEventSink m_sink;
     TelnetDecoder m_decoder;
     std::array<Option, 256> m_options{};
@@ -495,16 +566,24 @@ private:
     bool m_heardAnything = false;
     bool m_suspended = false;
     bool m_lost = false;
+    // Set when the stream has ended; until then, a link lost to a failed send may still have
+    // what the server said before it went waiting to be read.
+    bool m_endOfStream = false;
+    std::optional<std::uint8_t> m_looping; // the option the server keeps asking about
     // While set, data from the server is not the instrument's (before the purge's answer).
     bool m_dropping;
     std::string m_serverText; // the start of what was dropped, to explain a failed open
     std::string m_received;   // data for the reader: [m_begin, end)
     std::size_t m_begin = 0;
-    std::string m_output; // data not yet sent, already escaped
+    std::string m_output;  // data not yet sent, already escaped
+    std::string m_replies; // answers to the server's options not yet sent
 };
 
 class NetworkBackend final : public SerialBackend {
 public:
+    NetworkBackend(NetworkConnector connect, TickClock clock)
+        : m_connect(std::move(connect)), m_clock(std::move(clock)) {}
+
     std::unique_ptr<SerialDevice> Open(const std::string &devicePath, int baudRate,
                                        OpenError &error) override {
         std::string problem;
@@ -513,18 +592,19 @@ public:
             error = {OpenErrorKind::BadPortName, 0, problem};
             return nullptr;
         }
-        std::unique_ptr<TcpSocket> socket =
-            TcpSocket::Connect(url->host, url->port, Clock::now() + kConnectWait, error);
-        if (!socket) {
+        const bool telnet = url->scheme == PortScheme::Rfc2217;
+        const TickDeadline open(m_clock.now, telnet ? kRfc2217Open : kRawOpen);
+        std::unique_ptr<ByteStream> stream =
+            m_connect(url->host, url->port, open.Within(kConnect), error);
+        if (!stream) {
             return nullptr;
         }
         if (m_sink) {
             m_sink("Network: connected to " + EscapeForTrace(url->host) + " port " +
                    std::to_string(url->port) + ".\r\n");
         }
-        const bool telnet = url->scheme == PortScheme::Rfc2217;
-        auto device = std::make_unique<NetworkDevice>(std::move(socket), telnet, m_sink);
-        if (telnet && !device->Negotiate(baudRate, error)) {
+        auto device = std::make_unique<NetworkDevice>(std::move(stream), telnet, m_clock, m_sink);
+        if (telnet ? !device->Negotiate(baudRate, open, error) : !device->Settle(open, error)) {
             return nullptr;
         }
         return device;
@@ -533,13 +613,23 @@ public:
     void SetEventSink(const DeviceEventSink &sink) override { m_sink = sink; }
 
 private:
+    NetworkConnector m_connect;
+    TickClock m_clock;
     DeviceEventSink m_sink;
 };
 
 } // namespace
 
+std::unique_ptr<SerialBackend> MakeNetworkSerialBackend(NetworkConnector connect, TickClock clock) {
+    return std::make_unique<NetworkBackend>(std::move(connect), std::move(clock));
+}
+
 std::unique_ptr<SerialBackend> MakeNetworkSerialBackend() {
-    return std::make_unique<NetworkBackend>();
+    return MakeNetworkSerialBackend(
+        [](const std::string &host, int port, const TickDeadline &deadline, OpenError &error) {
+            return std::unique_ptr<ByteStream>(TcpSocket::Connect(host, port, deadline, error));
+        },
+        SystemTickClock());
 }
 
 } // namespace pelmora

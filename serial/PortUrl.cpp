@@ -42,21 +42,31 @@ bool HasUrlForm(std::string_view text) {
            std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), IsSchemeChar);
 }
 
+std::optional<PortScheme> SchemeOf(std::string_view text) {
+    if (!HasUrlForm(text)) {
+        return std::nullopt;
+    }
+    const std::string scheme = Lower(text.substr(0, text.find(kSchemeEnd)));
+    for (const PortScheme known : {PortScheme::Rfc2217, PortScheme::Socket}) {
+        if (scheme == SchemeName(known)) {
+            return known;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<PortUrl> ParsePortUrl(std::string_view text, std::string &problem) {
     const auto refuse = [&](std::string_view why) {
         problem = QuotedForPeople(text) + std::string(why);
         return std::nullopt;
     };
     PortUrl url;
-    const std::size_t schemeEnd = text.find(kSchemeEnd);
-    const std::string scheme = HasUrlForm(text) ? Lower(text.substr(0, schemeEnd)) : "";
-    if (scheme == "rfc2217") {
-        url.scheme = PortScheme::Rfc2217;
-    } else if (scheme == "socket") {
-        url.scheme = PortScheme::Socket;
-    } else {
+    const std::optional<PortScheme> scheme = SchemeOf(text);
+    if (!scheme) {
         return refuse(" is not a network port: use rfc2217://HOST:PORT or socket://HOST:PORT");
     }
+    url.scheme = *scheme;
+    const std::size_t schemeEnd = text.find(kSchemeEnd);
     const std::string_view rest = text.substr(schemeEnd + kSchemeEnd.size());
     std::string_view host;
     std::string_view port;

@@ -24,6 +24,10 @@ struct PortUrl {
 // device path.
 bool HasUrlForm(std::string_view text);
 
+// The scheme the text names, in any case ("SOCKET://host:1" too); nullopt when the text is not
+// a URL or names another scheme. The rest of the text is not examined.
+std::optional<PortScheme> SchemeOf(std::string_view text);
+
 // The network port the text names; nullopt, with a sentence for a person in `problem` (the
 // text quoted, then what is wrong with it), when the scheme is not rfc2217 or socket or the
 // host or TCP port is malformed. Scheme and host names take any case.

@@ -56,6 +56,9 @@ public:
     virtual RateChange ChangeRate(int /*baudRate*/, OpenError & /*error*/) {
         return RateChange::Unsupported;
     }
+    // True when the line's rate is set elsewhere, whatever is asked here (a raw TCP port runs
+    // at its server's rate): no rate may then be claimed for it.
+    virtual bool RateIsTheServers() const { return false; }
 };
 
 // Opens devices: one for the serial ports of each OS, one for network ports, and one that

@@ -2,8 +2,8 @@
 
 #include "serial/OpenError.h"
 #include "serial/SerialBackend.h"
+#include "serial/TickClock.h"
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,30 +11,40 @@
 
 namespace pelmora {
 
-// One connected TCP socket with bounded waits; each OS has its file (TcpSocketPosix.cpp,
-// TcpSocketWin32.cpp).
-class TcpSocket {
+// A connected byte stream to a network port's server: a TCP socket, or a test's stand-in that
+// plays a server's bytes on a clock of its own.
+class ByteStream {
 public:
-    using Deadline = std::chrono::steady_clock::time_point;
-
-    // Connects to host:port, trying each address the name resolves to, until the deadline.
-    // The socket sends at once (TCP_NODELAY), and a send to a peer that has gone fails with
-    // Lost instead of raising a signal. Null on failure, with the reason in `error`.
-    static std::unique_ptr<TcpSocket> Connect(const std::string &host, int port, Deadline deadline,
-                                              OpenError &error);
-
-    ~TcpSocket();
-    TcpSocket(const TcpSocket &) = delete;
-    TcpSocket &operator=(const TcpSocket &) = delete;
+    virtual ~ByteStream() = default;
 
     // Sends all of `bytes`, waiting for room until the deadline: Done, Failed when the time
     // ran out, Lost when the peer has gone.
-    IoStatus Send(std::string_view bytes, Deadline deadline);
+    virtual IoStatus Send(std::string_view bytes, const TickDeadline &deadline) = 0;
     // Takes up to maxCount bytes that have arrived, without waiting; Lost once the peer has
     // closed or reset the connection.
-    ReadResult Receive(char *buffer, int maxCount);
+    virtual ReadResult Receive(char *buffer, int maxCount) = 0;
     // Returns when bytes or the end of the stream have arrived, or at the deadline.
-    void WaitReadable(Deadline deadline);
+    virtual void WaitReadable(const TickDeadline &deadline) = 0;
+};
+
+// One connected TCP socket with bounded waits; each OS has its file (TcpSocketPosix.cpp,
+// TcpSocketWin32.cpp). Its deadlines count the ticks of SystemTickCount, milliseconds.
+class TcpSocket final : public ByteStream {
+public:
+    // Connects to host:port, trying each address the name resolves to, until the deadline;
+    // the name's lookup counts against it too. The socket sends at once (TCP_NODELAY), and a
+    // send to a peer that has gone fails with Lost instead of raising a signal. Null on
+    // failure, with the reason in `error`.
+    static std::unique_ptr<TcpSocket> Connect(const std::string &host, int port,
+                                              const TickDeadline &deadline, OpenError &error);
+
+    ~TcpSocket() override;
+    TcpSocket(const TcpSocket &) = delete;
+    TcpSocket &operator=(const TcpSocket &) = delete;
+
+    IoStatus Send(std::string_view bytes, const TickDeadline &deadline) override;
+    ReadResult Receive(char *buffer, int maxCount) override;
+    void WaitReadable(const TickDeadline &deadline) override;
 
 private:
     explicit TcpSocket(std::uintptr_t handle) : m_handle(handle) {}

@@ -1,6 +1,8 @@
 // TCP on POSIX sockets: a non-blocking connect bounded by poll(), and sends with MSG_NOSIGNAL.
 #include "serial/TcpSocket.h"
 
+#include "serial/TcpSocketLookup.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
@@ -12,22 +14,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace pelmora {
 
 namespace {
 
-int MsLeft(TcpSocket::Deadline deadline) {
-    using namespace std::chrono;
-    const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left + 1, 0, 60'000));
-}
-
 // Waits for `events` on fd until the deadline; the events seen, or 0.
-int WaitFor(int fd, short events, TcpSocket::Deadline deadline) {
+int WaitFor(int fd, short events, const TickDeadline &deadline) {
     for (;;) {
         pollfd p{fd, events, 0};
-        const int ready = ::poll(&p, 1, MsLeft(deadline));
+        const int ready =
+            ::poll(&p, 1, static_cast<int>(std::min<std::uint32_t>(deadline.Left(), 60'000)));
         if (ready > 0) {
             return p.revents;
         }
@@ -43,7 +41,7 @@ bool MeansPeerGone(int err) {
 }
 
 // Connects one address; the socket, or -1 with errno set.
-int ConnectOne(const addrinfo &address, TcpSocket::Deadline deadline) {
+int ConnectOne(const addrinfo &address, const TickDeadline &deadline) {
     const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
                             address.ai_protocol);
     if (fd < 0) {
@@ -89,19 +87,51 @@ void AcknowledgeAtOnce(int fd) {
 #endif
 }
 
+struct Lookup {
+    int code = 0;
+    addrinfo *found = nullptr;
+};
+
+// The addresses of host:port, looked up on a worker that the open stops waiting for at the
+// deadline; nullopt, with the reason in `error`, when there are none.
+std::optional<Lookup> Resolve(const std::string &host, int port, const TickDeadline &deadline,
+                              OpenError &error) {
+    const std::optional<Lookup> lookup = RunWithin<Lookup>(
+        [host, service = std::to_string(port)] {
+            addrinfo hints{};
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            Lookup result;
+            result.code = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &result.found);
+            return result;
+        },
+        [](Lookup &late) {
+            if (late.code == 0) {
+                ::freeaddrinfo(late.found);
+            }
+        },
+        deadline);
+    if (!lookup) {
+        error = {OpenErrorKind::NameNotResolved, EAI_AGAIN,
+                 "the lookup took longer than the time allowed"};
+        return std::nullopt;
+    }
+    if (lookup->code != 0) {
+        error = {OpenErrorKind::NameNotResolved, lookup->code, ::gai_strerror(lookup->code)};
+        return std::nullopt;
+    }
+    return lookup;
+}
+
 } // namespace
 
-std::unique_ptr<TcpSocket> TcpSocket::Connect(const std::string &host, int port, Deadline deadline,
-                                              OpenError &error) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *found = nullptr;
-    const int resolved = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (resolved != 0) {
-        error = {OpenErrorKind::NameNotResolved, resolved, ::gai_strerror(resolved)};
+std::unique_ptr<TcpSocket> TcpSocket::Connect(const std::string &host, int port,
+                                              const TickDeadline &deadline, OpenError &error) {
+    const std::optional<Lookup> lookup = Resolve(host, port, deadline, error);
+    if (!lookup) {
         return nullptr;
     }
+    addrinfo *const found = lookup->found;
     int lastError = ETIMEDOUT;
     int fd = -1;
     for (const addrinfo *a = found; a != nullptr && fd < 0; a = a->ai_next) {
@@ -109,7 +139,7 @@ std::unique_ptr<TcpSocket> TcpSocket::Connect(const std::string &host, int port,
         if (fd < 0) {
             lastError = errno;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (deadline.Passed()) {
             break;
         }
     }
@@ -130,7 +160,7 @@ TcpSocket::~TcpSocket() {
     ::close(static_cast<int>(m_handle));
 }
 
-IoStatus TcpSocket::Send(std::string_view bytes, Deadline deadline) {
+IoStatus TcpSocket::Send(std::string_view bytes, const TickDeadline &deadline) {
     const int fd = static_cast<int>(m_handle);
     while (!bytes.empty()) {
         const ssize_t put = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -180,7 +210,7 @@ ReadResult TcpSocket::Receive(char *buffer, int maxCount) {
     }
 }
 
-void TcpSocket::WaitReadable(Deadline deadline) {
+void TcpSocket::WaitReadable(const TickDeadline &deadline) {
     WaitFor(static_cast<int>(m_handle), POLLIN, deadline);
 }
 

@@ -1,12 +1,15 @@
 // TCP on Winsock: a non-blocking connect bounded by select(), and waits on select() as well.
 #include "serial/TcpSocket.h"
 
+#include "serial/TcpSocketLookup.h"
+
 #include <winsock2.h>
 // After winsock2.h, which it needs.
 #include <mstcpip.h>
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace pelmora {
 
@@ -21,11 +24,9 @@ bool StartWinsock() {
     return started;
 }
 
-timeval TimeLeft(TcpSocket::Deadline deadline) {
-    using namespace std::chrono;
-    const long long us = std::clamp<long long>(
-        duration_cast<microseconds>(deadline - steady_clock::now()).count(), 0, 60'000'000);
-    return timeval{static_cast<long>(us / 1'000'000), static_cast<long>(us % 1'000'000)};
+timeval TimeLeft(const TickDeadline &deadline) {
+    const std::uint32_t ms = std::min<std::uint32_t>(deadline.Left(), 60'000);
+    return timeval{static_cast<long>(ms / 1000), static_cast<long>(ms % 1000) * 1000};
 }
 
 bool MeansPeerGone(int err) {
@@ -58,7 +59,7 @@ void AcknowledgeEachSegment(SOCKET s) {
 }
 
 // Connects one address; the socket, or INVALID_SOCKET with the error in `err`.
-SOCKET ConnectOne(const addrinfo &address, TcpSocket::Deadline deadline, int &err) {
+SOCKET ConnectOne(const addrinfo &address, const TickDeadline &deadline, int &err) {
     const SOCKET s = ::socket(address.ai_family, address.ai_socktype, address.ai_protocol);
     if (s == INVALID_SOCKET) {
         err = ::WSAGetLastError();
@@ -101,7 +102,7 @@ SOCKET ConnectOne(const addrinfo &address, TcpSocket::Deadline deadline, int &er
 }
 
 // Waits until the socket is readable (or writable) or the deadline; true when it is.
-bool WaitOn(SOCKET s, bool forWriting, TcpSocket::Deadline deadline) {
+bool WaitOn(SOCKET s, bool forWriting, const TickDeadline &deadline) {
     fd_set set;
     FD_ZERO(&set);
     FD_SET(s, &set);
@@ -110,29 +111,61 @@ bool WaitOn(SOCKET s, bool forWriting, TcpSocket::Deadline deadline) {
            0;
 }
 
+struct Lookup {
+    int code = 0;
+    addrinfo *found = nullptr;
+};
+
+// The addresses of host:port, looked up on a worker that the open stops waiting for at the
+// deadline; nullopt, with the reason in `error`, when there are none.
+std::optional<Lookup> Resolve(const std::string &host, int port, const TickDeadline &deadline,
+                              OpenError &error) {
+    const std::optional<Lookup> lookup = RunWithin<Lookup>(
+        [host, service = std::to_string(port)] {
+            addrinfo hints{};
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            hints.ai_protocol = IPPROTO_TCP;
+            Lookup result;
+            result.code = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &result.found);
+            return result;
+        },
+        [](Lookup &late) {
+            if (late.code == 0) {
+                ::freeaddrinfo(late.found);
+            }
+        },
+        deadline);
+    if (!lookup) {
+        error = {OpenErrorKind::NameNotResolved, WSATRY_AGAIN,
+                 "the lookup took longer than the time allowed"};
+        return std::nullopt;
+    }
+    if (lookup->code != 0) {
+        error = {OpenErrorKind::NameNotResolved, lookup->code, SocketErrorText(lookup->code)};
+        return std::nullopt;
+    }
+    return lookup;
+}
+
 } // namespace
 
-std::unique_ptr<TcpSocket> TcpSocket::Connect(const std::string &host, int port, Deadline deadline,
-                                              OpenError &error) {
+std::unique_ptr<TcpSocket> TcpSocket::Connect(const std::string &host, int port,
+                                              const TickDeadline &deadline, OpenError &error) {
     if (!StartWinsock()) {
         error = {OpenErrorKind::Other, 0, "Winsock could not be started"};
         return nullptr;
     }
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    addrinfo *found = nullptr;
-    const int resolved = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (resolved != 0) {
-        error = {OpenErrorKind::NameNotResolved, resolved, SocketErrorText(resolved)};
+    const std::optional<Lookup> lookup = Resolve(host, port, deadline, error);
+    if (!lookup) {
         return nullptr;
     }
+    addrinfo *const found = lookup->found;
     int lastError = WSAETIMEDOUT;
     SOCKET s = INVALID_SOCKET;
     for (const addrinfo *a = found; a != nullptr && s == INVALID_SOCKET; a = a->ai_next) {
         s = ConnectOne(*a, deadline, lastError);
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (deadline.Passed()) {
             break;
         }
     }
@@ -153,7 +186,7 @@ TcpSocket::~TcpSocket() {
     ::closesocket(static_cast<SOCKET>(m_handle));
 }
 
-IoStatus TcpSocket::Send(std::string_view bytes, Deadline deadline) {
+IoStatus TcpSocket::Send(std::string_view bytes, const TickDeadline &deadline) {
     const auto s = static_cast<SOCKET>(m_handle);
     while (!bytes.empty()) {
         const int chunk = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20));
@@ -192,7 +225,7 @@ ReadResult TcpSocket::Receive(char *buffer, int maxCount) {
     return {MeansPeerGone(err) ? IoStatus::Lost : IoStatus::Failed, 0};
 }
 
-void TcpSocket::WaitReadable(Deadline deadline) {
+void TcpSocket::WaitReadable(const TickDeadline &deadline) {
     WaitOn(static_cast<SOCKET>(m_handle), false, deadline);
 }
 

@@ -2,6 +2,7 @@
 
 #include "serial/SerialBackend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -34,6 +35,18 @@ void WaitSystemTicksForInput(SerialDevice &device, std::uint32_t ticks) {
 
 TickClock SystemTickClock() {
     return {SystemTickCount, WaitSystemTicks, WaitSystemTicksForInput};
+}
+
+TickDeadline::TickDeadline(std::function<std::uint32_t()> now, std::uint32_t ticks)
+    : m_now(std::move(now)), m_start(m_now()), m_ticks(ticks) {}
+
+std::uint32_t TickDeadline::Left() const {
+    const std::uint32_t elapsed = m_now() - m_start;
+    return elapsed < m_ticks ? m_ticks - elapsed : 0;
+}
+
+TickDeadline TickDeadline::Within(std::uint32_t ticks) const {
+    return TickDeadline(m_now, std::min(ticks, Left()));
 }
 
 } // namespace pelmora

@@ -33,4 +33,25 @@ void WaitSystemTicksForInput(SerialDevice &device, std::uint32_t ticks);
 // SystemTickCount with WaitSystemTicks and WaitSystemTicksForInput.
 TickClock SystemTickClock();
 
+// A moment a number of ticks after the one it was made at, on a tick counter. What remains of
+// it only shrinks as the counter moves, whatever happens meanwhile: an operation makes one at
+// its start and gives each of its waits what is left of it. Spans up to 2^31 ticks, across the
+// counter's wrap.
+class TickDeadline {
+public:
+    TickDeadline(std::function<std::uint32_t()> now, std::uint32_t ticks);
+
+    // Ticks left; 0 once the deadline has passed.
+    std::uint32_t Left() const;
+    bool Passed() const { return Left() == 0; }
+    // A deadline `ticks` from now, or this one when it comes first: a step's own bound within
+    // the operation's.
+    TickDeadline Within(std::uint32_t ticks) const;
+
+private:
+    std::function<std::uint32_t()> m_now;
+    std::uint32_t m_start;
+    std::uint32_t m_ticks;
+};
+
 } // namespace pelmora

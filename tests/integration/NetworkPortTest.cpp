@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <netdb.h>
+
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace pelmora {
@@ -139,9 +145,6 @@ TEST(NetworkPortTest, FailedOpensSayWhy) {
              ServeOpen(peer, ways);
          },
          OpenErrorKind::SettingsRefused, "38400 baud asked, the server set 9600"},
-        {"the port in use at the server",
-         [](ServerPeer &peer) { peer.Send("Port already in use\r\n"); },
-         OpenErrorKind::InUseAtServer, "the server said \"Port already in use\\r\\n\""},
         {"a raw port",
          [](ServerPeer &peer) {
              peer.Expect("\xff\xfb\x2c"s);
@@ -173,6 +176,131 @@ TEST(NetworkPortTest, FailedOpensSayWhy) {
         EXPECT_EQ(port.LastOpenError().kind, c.kind);
         EXPECT_EQ(port.LastOpenError().detail, c.detail);
     }
+}
+
+// Sends `first`, then `again` over and over until the client goes.
+ScriptedServer::Script Flood(const std::string &first, const std::string &again) {
+    return [first, again](ServerPeer &peer) {
+        std::string burst;
+        while (burst.size() < 16384) {
+            burst += again;
+        }
+        if (peer.Send(first)) {
+            while (peer.Send(burst)) {
+            }
+        }
+    };
+}
+
+// However a server floods or loops, an open ends within its bound, and says why.
+TEST(NetworkPortTest, OpensEndInTimeWhateverTheServerSends) {
+    struct Case {
+        const char *name;
+        ScriptedServer::Script script;
+        OpenErrorKind kind;
+        std::string detail; // its start
+    };
+    const std::vector<Case> cases{
+        {"an option offered and withdrawn without end", Flood("", "\xff\xfb\x01\xff\xfc\x01"s),
+         OpenErrorKind::NotRfc2217, "the server asked about option 1 again and again"},
+        {"an accepted option asked and withdrawn without end",
+         Flood("", "\xff\xfd\x00\xff\xfe\x00"s), OpenErrorKind::NotRfc2217,
+         "the server asked about BINARY again and again"},
+        {"an endless stream of data", Flood("", "data "), OpenErrorKind::NotRfc2217,
+         "the server never offered COM port control, and sent \"data data "},
+        {"an endless stream after offering COM port control", Flood(kSer2netGreeting, "data "),
+         OpenErrorKind::NoAnswer, "no answer to the rate of 38400 baud"},
+        {"notifications without end instead of answers", Flood(kSer2netGreeting, kNotifyModemState),
+         OpenErrorKind::NoAnswer, "no answer to the rate of 38400 baud"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server(c.script);
+        CComPort port;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(port.Open(server.Url("rfc2217").c_str(), 38400));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(port.LastOpenError().kind, c.kind);
+        EXPECT_TRUE(port.LastOpenError().detail.starts_with(c.detail))
+            << port.LastOpenError().detail;
+        // The documented bound, and a margin for a busy machine.
+        EXPECT_LT(took, std::chrono::milliseconds(network_bounds::kRfc2217Open + 2000));
+    }
+}
+
+// A server that serves another client says so and closes the connection: ser2net offers
+// COM port control first on an RFC 2217 port.
+TEST(NetworkPortTest, APortInUseAtTheServerIsSaidSo) {
+    const std::string inUse = "Port already in use\r\n";
+    const struct {
+        const char *scheme;
+        std::string greeting;
+    } cases[] = {{"rfc2217", kSer2netGreeting}, {"rfc2217", ""}, {"socket", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scheme + std::string(c.greeting.empty() ? "" : " with offers"));
+        ScriptedServer server([&](ServerPeer &peer) { peer.Send(c.greeting + inUse); });
+        CComPort port;
+        EXPECT_FALSE(port.Open(server.Url(c.scheme).c_str(), 38400));
+        EXPECT_EQ(port.LastOpenError().kind, OpenErrorKind::InUseAtServer);
+        EXPECT_EQ(port.LastOpenError().detail, "the server said \"Port already in use\\r\\n\"");
+    }
+}
+
+// A raw TCP server that closes the connection at once leaves nothing to talk to.
+TEST(NetworkPortTest, ARawServerThatClosesAtOnceIsALostLink) {
+    ScriptedServer server([](ServerPeer &) {});
+    CComPort port;
+    EXPECT_FALSE(port.Open(server.Url("socket").c_str(), 38400));
+    EXPECT_EQ(port.LastOpenError().kind, OpenErrorKind::LinkLost);
+    EXPECT_EQ(port.LastOpenError().detail, "at once");
+}
+
+// A name service that takes its time: the lookup of kSlowHost waits until the test lets it
+// go on (or half a minute), then gives the addresses of 127.0.0.1. Every other name goes to the
+// C library's own lookup.
+constexpr const char *kSlowHost = "slow-lookup.invalid";
+std::atomic<bool> g_slowLookupGoesOn{false};
+std::atomic<int> g_slowLookupsDone{0};
+
+} // namespace
+} // namespace pelmora
+
+extern "C" int getaddrinfo(const char *node, const char *service, const addrinfo *hints,
+                           addrinfo **found) {
+    using Lookup = int (*)(const char *, const char *, const addrinfo *, addrinfo **);
+    static const auto real = reinterpret_cast<Lookup>(::dlsym(RTLD_NEXT, "getaddrinfo"));
+    if (node == nullptr || std::string_view(node) != pelmora::kSlowHost) {
+        return real(node, service, hints, found);
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!pelmora::g_slowLookupGoesOn && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const int result = real("127.0.0.1", service, hints, found);
+    ++pelmora::g_slowLookupsDone;
+    return result;
+}
+
+namespace pelmora {
+namespace {
+
+// An open does not wait for a name service longer than the connect may take; the lookup it
+// leaves behind finishes by itself later, and its addresses are freed.
+TEST(NetworkPortTest, ASlowNameLookupEndsWithinTheConnectBound) {
+    CComPort port;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(port.Open(("socket://"s + kSlowHost + ":7001").c_str(), 38400));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(port.LastOpenError().kind, OpenErrorKind::NameNotResolved);
+    EXPECT_EQ(port.LastOpenError().detail, "the lookup took longer than the time allowed");
+    EXPECT_LT(took, std::chrono::milliseconds(network_bounds::kConnect + 2000));
+
+    g_slowLookupGoesOn = true;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (g_slowLookupsDone == 0 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(g_slowLookupsDone, 1);
 }
 
 TEST(NetworkPortTest, FailedConnectionsSayWhy) {

@@ -11,10 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pelmora {
@@ -266,30 +274,97 @@ TEST(Ser2netRaw, WhenNothingAnswersTheReasonSaysTheRateIsTheServers) {
                                "port with RFC 2217 (rfc2217://).\n";
     const struct {
         Args sim;
-        std::string heard; // at each of the two rates
+        std::string heard;    // at each of the two rates
+        bool typedInCapitals; // the URL on the command line as "SOCKET://...", not in a file
     } cases[] = {
-        {{"--silent"}, "nothing was heard."},
-        {{"--baud", "9600"}, "bytes that are not text"},
+        {{"--silent"}, "nothing was heard.", false},
+        {{"--baud", "9600"}, "bytes that are not text", true},
     };
     for (const auto &c : cases) {
         Bench bench(c.sim);
         Ser2netProcess ser2net(bench.Sim().SlavePath(), Ser2netProcess::Mode::Raw, 38400);
-        const auto result = RunCli(WithPort(kResetNoNo, bench.NameInPortsFile(ser2net.Url())));
+        const std::string port = c.typedInCapitals
+                                     ? "SOCKET" + ser2net.Url().substr(ser2net.Url().find(':'))
+                                     : bench.NameInPortsFile(ser2net.Url());
+        SCOPED_TRACE(port);
+        const auto result = RunCli(WithPort(kResetNoNo, port));
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.out, "");
         EXPECT_TRUE(result.err.starts_with(std::string(msg::kNotFound) + "\n")) << result.err;
         EXPECT_TRUE(result.err.ends_with(reason)) << result.err;
-        for (const std::string at : {"\nAt 38400 baud: ", "\nAt 9600 baud: "}) {
-            const auto line = result.err.find(at);
+        // Both tries, at the rate the server keeps whatever is asked.
+        std::size_t line = 0;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            line = result.err.find("\nAt the server's rate: ", line + 1);
             ASSERT_NE(line, std::string::npos) << result.err;
             EXPECT_NE(result.err.substr(line, result.err.find('\n', line + 1) - line).find(c.heard),
                       std::string::npos)
                 << result.err;
         }
+        EXPECT_EQ(result.err.find(" baud: "), std::string::npos) << result.err;
         // Every line went at the server's rate.
         for (const std::string &record : bench.Sim().Transcript()) {
             EXPECT_TRUE(record.starts_with("38400\t")) << record;
         }
+    }
+}
+
+// The rate of a raw TCP port is the server's: no figure is claimed for it, in the text, the
+// JSON or the trace.
+TEST(Ser2netRaw, TheRateIsTheServersAndUnknownHere) {
+    Bench bench({"--baud", "9600"});
+    Ser2netProcess ser2net(bench.Sim().SlavePath(), Ser2netProcess::Mode::Raw, 9600);
+    const std::string identity = "Tamrik Instruments,TLD-4020,SIM0001,1.1.0";
+
+    const auto text = RunCli({"identify", ser2net.Url(), "--trace"});
+    EXPECT_EQ(text.exitStatus, 0) << text.err;
+    EXPECT_EQ(text.out, "at the server's rate: " + identity + "\n");
+    EXPECT_NE(text.err.find(ser2net.Url() + " opened at the server's rate."), std::string::npos)
+        << text.err;
+    EXPECT_EQ(text.err.find(" baud"), std::string::npos) << text.err;
+
+    const auto json = RunCli({"identify", ser2net.Url(), "--json"});
+    EXPECT_EQ(json.exitStatus, 0) << json.err;
+    EXPECT_NE(json.out.find("\"rate\":null,\"identity\":\"" + identity + "\""), std::string::npos)
+        << json.out;
+    EXPECT_EQ(json.out.find("\"rate\":38400"), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.find("\"rate\":9600"), std::string::npos) << json.out;
+}
+
+// A TCP connection to 127.0.0.1:port, or -1.
+int ConnectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// While another client holds ser2net's one connection, what ser2net says to the next (for
+// RFC 2217, after offering COM port control) is reported as the port in use at the server.
+TEST(Ser2netInUse, AnotherClientsPortIsInUseAtTheServer) {
+    for (const auto mode : {Ser2netProcess::Mode::Rfc2217, Ser2netProcess::Mode::Raw}) {
+        Bench bench({});
+        Ser2netProcess ser2net(bench.Sim().SlavePath(), mode);
+        SCOPED_TRACE(ser2net.Url());
+        const int other = ConnectTo(ser2net.Port());
+        ASSERT_GE(other, 0);
+        // ser2net takes the first client once it has opened the device.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+        const auto result = RunCli({"identify", ser2net.Url(), "--json"});
+        EXPECT_EQ(result.exitStatus, 1) << result.err;
+        EXPECT_NE(result.out.find("\"error_kind\":\"in-use-at-server\""), std::string::npos)
+            << result.out << ser2net.Log();
+        EXPECT_NE(result.out.find("Port already in use"), std::string::npos) << result.out;
+        ::close(other);
+        // Nothing reached the instrument.
+        EXPECT_TRUE(bench.Sim().Transcript().empty());
     }
 }
 

@@ -30,14 +30,15 @@ int ListenOnLoopback(int &port) {
 
 } // namespace
 
-void ServerPeer::Send(std::string_view bytes) {
+bool ServerPeer::Send(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t put = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (put <= 0) {
-            return;
+            return false;
         }
         bytes.remove_prefix(static_cast<size_t>(put));
     }
+    return true;
 }
 
 bool ServerPeer::ReadSome(int waitMs) {

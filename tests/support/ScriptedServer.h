@@ -13,7 +13,8 @@ class ServerPeer {
 public:
     explicit ServerPeer(int fd) : m_fd(fd) {}
 
-    void Send(std::string_view bytes);
+    // False once the client has gone.
+    bool Send(std::string_view bytes);
     // Reads until `bytes` has arrived (true) or the wait or the stream ends (false).
     bool Expect(std::string_view bytes, int waitMs = 3000);
     // Reads until the client closes or the wait ends; true when it closed.

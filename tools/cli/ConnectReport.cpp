@@ -2,6 +2,7 @@
 
 #include "instrument/ResetMessages.h"
 #include "serial/OutsideText.h"
+#include "serial/PortUrl.h"
 
 #include <algorithm>
 #include <iostream>
@@ -60,8 +61,22 @@ const ConnectionAttempt *IdentityAttempt(const ConnectResult &result) {
     return found == result.attempts.rend() ? nullptr : &*found;
 }
 
-std::string DescribeHeard(const ConnectionAttempt &attempt) {
-    const std::string at = "At " + std::to_string(attempt.baudRate) + " baud: ";
+bool RateIsTheServers(const std::string &address) {
+    return SchemeOf(address) == PortScheme::Socket;
+}
+
+std::string RateForPeople(int baudRate, const std::string &address) {
+    return RateIsTheServers(address) ? "the server's rate" : std::to_string(baudRate) + " baud";
+}
+
+std::string FoundAt(const ConnectionAttempt &attempt, const std::string &address) {
+    return (RateIsTheServers(address) ? "at the server's rate"
+                                      : std::to_string(attempt.baudRate) + " baud") +
+           ": " + EscapeOutsideTextForPeople(attempt.reply);
+}
+
+std::string DescribeHeard(const ConnectionAttempt &attempt, const std::string &address) {
+    const std::string at = "At " + RateForPeople(attempt.baudRate, address) + ": ";
     switch (ClassifyHeard(attempt)) {
     case HeardKind::Nothing:
         return at + "nothing was heard.";
@@ -81,10 +96,10 @@ std::string DescribeHeard(const ConnectionAttempt &attempt) {
 
 void PrintHeard(const ConnectResult &result, const std::string &address) {
     for (const ConnectionAttempt &attempt : result.attempts) {
-        std::cerr << DescribeHeard(attempt) << '\n';
+        std::cerr << DescribeHeard(attempt, address) << '\n';
     }
     // A raw TCP port's rate is fixed on the server: the search at two rates cannot change it.
-    if (address.starts_with("socket://")) {
+    if (RateIsTheServers(address)) {
         std::cerr << "The rate of a raw TCP port (socket://) is set on the device server, not "
                      "here: set it to the instrument's rate, or serve the port with RFC 2217 "
                      "(rfc2217://).\n";

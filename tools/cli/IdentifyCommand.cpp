@@ -94,8 +94,7 @@ int RunIdentifyCommand(const Arguments &args) {
         object["outcome"] = OutcomeName(OutcomeOf(result.status));
         PrintJson(object);
     } else if (const ConnectionAttempt *identity = IdentityAttempt(result)) {
-        std::cout << identity->baudRate << " baud: " << EscapeOutsideTextForPeople(identity->reply)
-                  << '\n';
+        std::cout << FoundAt(*identity, port.LastDevicePath()) << '\n';
     }
     ReportNotConnected(port, result);
     return identified ? kExitSuccess : kExitFailure;

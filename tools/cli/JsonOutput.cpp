@@ -83,7 +83,12 @@ void AddConnection(Json &object, const CComPort &port, const ConnectResult &resu
 void AddConnection(Json &object, const OpenError &openError, const std::string &devicePath,
                    const ConnectResult &result) {
     const ConnectionAttempt *identity = IdentityAttempt(result);
-    object["rate"] = identity != nullptr ? Json(identity->baudRate) : Json(nullptr);
+    // A raw TCP port's rate is its server's, unknown here.
+    const bool rateUnknown = RateIsTheServers(devicePath);
+    const auto rate = [rateUnknown](int baudRate) {
+        return rateUnknown ? Json(nullptr) : Json(baudRate);
+    };
+    object["rate"] = identity != nullptr ? rate(identity->baudRate) : Json(nullptr);
     object["identity"] = identity != nullptr ? Json(identity->reply) : Json(nullptr);
     Json heard = Json::array();
     for (const ConnectionAttempt &attempt : result.attempts) {
@@ -91,7 +96,7 @@ void AddConnection(Json &object, const OpenError &openError, const std::string &
         for (const std::string &line : attempt.drained) {
             drained.push_back(EscapeForTrace(line));
         }
-        heard.push_back(Json{{"rate", attempt.baudRate},
+        heard.push_back(Json{{"rate", rate(attempt.baudRate)},
                              {"heard", HeardKindName(ClassifyHeard(attempt))},
                              {"reply", EscapeForTrace(attempt.reply)},
                              {"drained", std::move(drained)}});

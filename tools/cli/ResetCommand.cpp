@@ -119,7 +119,8 @@ int RunResetCommand(const Arguments &args) {
             StartPortCommand(args, kResetHelp, parse, request.output, request.port, trace, port)) {
         return *status;
     }
-    TerminalResetUser user(request.eraseSaved, request.resetCalibration, !request.output.json);
+    TerminalResetUser user(request.eraseSaved, request.resetCalibration, !request.output.json,
+                           &port);
     ResetHeard heard;
     const ResetOutcome outcome = RunResetProcedure(port, request.port, user, &heard);
     if (const std::optional<Interruption> interruption = NotedInterruption()) {

@@ -11,10 +11,10 @@ namespace pelmora::cli {
 namespace {
 
 // What was heard at each rate tried, one sentence after the other.
-std::string AllHeard(const ConnectResult &result) {
+std::string AllHeard(const ConnectResult &result, const std::string &address) {
     std::string text;
     for (const ConnectionAttempt &attempt : result.attempts) {
-        text += (text.empty() ? "" : " ") + DescribeHeard(attempt);
+        text += (text.empty() ? "" : " ") + DescribeHeard(attempt, address);
     }
     return text;
 }
@@ -33,19 +33,17 @@ std::string DescribeScan(const PortScan &scan) {
     const ConnectResult &result = scan.result;
     const std::string openError = DescribeOpenError(scan.openError, scan.openedPath);
     switch (result.status) {
-    case ConnectStatus::Connected: {
-        const ConnectionAttempt &found = result.attempts.back();
-        return std::to_string(found.baudRate) + " baud: " + EscapeOutsideTextForPeople(found.reply);
-    }
+    case ConnectStatus::Connected:
+        return FoundAt(result.attempts.back(), scan.openedPath);
     case ConnectStatus::OpenFailed:
         return "not opened: " + openError;
     case ConnectStatus::ReopenFailed:
-        return "no instrument: " + AllHeard(result) + " Not opened again at " +
-               std::to_string(kSecondBaudRate) + " baud: " + openError;
+        return "no instrument: " + AllHeard(result, scan.openedPath) + " Not opened again at " +
+               RateForPeople(kSecondBaudRate, scan.openedPath) + ": " + openError;
     case ConnectStatus::NotFound:
         break;
     }
-    return "no instrument: " + AllHeard(result);
+    return "no instrument: " + AllHeard(result, scan.openedPath);
 }
 
 std::string ScanLine(const PortScan &scan) {

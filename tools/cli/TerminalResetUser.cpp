@@ -2,6 +2,7 @@
 
 #include "instrument/ResetMessages.h"
 #include "serial/TraceText.h"
+#include "tools/cli/ConnectReport.h"
 #include "tools/cli/ProgramOutput.h"
 #include "tools/cli/SignalExit.h"
 #include "tools/cli/YesNoAnswer.h"
@@ -34,8 +35,9 @@ InputLine AskOnTerminal(const std::string &question, bool &yes) {
 } // namespace
 
 TerminalResetUser::TerminalResetUser(std::optional<bool> eraseSaved,
-                                     std::optional<bool> resetCalibration, bool successToStdout)
-    : m_answers{eraseSaved, resetCalibration}, m_successToStdout(successToStdout) {}
+                                     std::optional<bool> resetCalibration, bool successToStdout,
+                                     const CComPort *port)
+    : m_answers{eraseSaved, resetCalibration}, m_port(port), m_successToStdout(successToStdout) {}
 
 void TerminalResetUser::ShowMessage(const std::string &text) {
     m_lastMessage = text;
@@ -50,8 +52,9 @@ void TerminalResetUser::ShowMessage(const std::string &text) {
 void TerminalResetUser::InstrumentFound(const std::string &identity, int baudRate) {
     // Said before anything that resets is sent, so that the person sees what it is sent to.
     if (m_successToStdout) {
-        std::cout << "Found the instrument at " << baudRate << " baud: " << EscapeForTrace(identity)
-                  << '\n';
+        const std::string address = m_port != nullptr ? m_port->LastDevicePath() : std::string();
+        std::cout << "Found the instrument at " << RateForPeople(baudRate, address) << ": "
+                  << EscapeForTrace(identity) << '\n';
         FlushStandardOutput();
     }
     // From the first reset line on, an interruption stops the run at its next step, which

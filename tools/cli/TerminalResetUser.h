@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instrument/ResetUser.h"
+#include "serial/ComPort.h"
 #include "tools/cli/InputTerminal.h"
 
 #include <optional>
@@ -14,9 +15,10 @@ class TerminalResetUser final : public ResetUser {
 public:
     // successToStdout false leaves standard output to a report of the caller's own: the good
     // ending is then only kept, as every message is, for LastMessage, and the instrument
-    // found is not announced.
+    // found is not announced. `port` is the port the reset runs on, when there is one: its
+    // address tells how its rate is said (a raw TCP port's is the server's).
     TerminalResetUser(std::optional<bool> eraseSaved, std::optional<bool> resetCalibration,
-                      bool successToStdout = true);
+                      bool successToStdout = true, const CComPort *port = nullptr);
 
     void ShowMessage(const std::string &text) override;
     bool AskYesNo(const std::string &question) override;
@@ -38,6 +40,7 @@ public:
 private:
     // The answers, preset or given, in the order the questions come.
     std::optional<bool> m_answers[2];
+    const CComPort *m_port;
     int m_questionsAsked = 0;
     bool m_successToStdout;
     std::string m_lastMessage;

@@ -59,14 +59,15 @@ Options of identify, reset and mem:
   --trace=FILE     write that trace to FILE instead
 
 The JSON object holds "port" (COM<n>), "device", "description", "rate" (the
-baud rate the instrument answered at, or null), "identity" (its answer to
-*IDN?, or null), "outcome" (such as "identified", "reset", "read",
-"not-found", "open-failed", "interrupted"), "heard" (what each rate gave back)
-and, for mem, "values". reset and mem write add "answers" (each line sent
-after the identity, the instrument's answer to its ERR? or null, and its
-"status") and "silent_after_identity". The exit status is the same as without
---json. Wrong usage with
---json also prints an object: {"outcome": "usage-error", "message": ...}.
+baud rate the instrument answered at, or null: none, or a socket:// port, whose
+rate is the server's), "identity" (its answer to *IDN?, or null), "outcome"
+(such as "identified", "reset", "read", "not-found", "open-failed",
+"interrupted"), "heard" (what each rate gave back) and, for mem, "values".
+reset and mem write add "answers" (each line sent after the identity, the
+instrument's answer to its ERR? or null, and its "status") and
+"silent_after_identity". The exit status is the same as without --json. Wrong
+usage with --json also prints an object: {"outcome": "usage-error", "message":
+...}.
 
 )";
 
