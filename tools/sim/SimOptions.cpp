@@ -49,6 +49,7 @@ const char *SimUsage() {
     return "usage: pelmora-sim --dir DIR [--port N] [--baud 38400|9600] [--idn TEXT] [--silent]\n"
            "                   [--chatty N] [--blank-in-drain] [--reply-delay MS]\n"
            "                   [--hangup-after N] [--wrong-rate garbled|silent] [--log FILE]\n"
+           "                   [--record-idle MS]\n"
            "                   [--memory-fill HH|address] [--memory ADDR=HEX]... "
            "[--lower-case-hex]\n"
            "                   [--read-reply TEXT] [--skip-read-reply K]...\n"
@@ -64,6 +65,9 @@ const char *SimUsage() {
            "  --hangup-after N    after the N-th received line, close the port and exit\n"
            "  --wrong-rate MODE   at another rate than --baud: garbled bytes or silence\n"
            "  --log FILE          write every received line to FILE\n"
+           "  --record-idle MS    write a line's record once MS pass with nothing received,\n"
+           "                      rather than when the next byte comes (for a reader of FILE\n"
+           "                      while the simulator runs)\n"
            "Memory (\"!!READ a, n, f\" and \"!!WRITE a, v, f\"):\n"
            "  --memory-fill HH    every cell not written holds the byte HH, or with \"address\"\n"
            "                      (the default) the low byte of its address\n"
@@ -125,6 +129,8 @@ ParsedOptions ParseSimOptions(int argc, const char *const argv[]) {
             ok = ParseInt(value, 0, 1000000, o.profile.chattyLines);
         } else if (arg == "--reply-delay") {
             ok = ParseInt(value, 0, 3600000, o.replyDelayMs);
+        } else if (arg == "--record-idle") {
+            ok = ParseInt(value, 1, 60000, o.recordIdleMs);
         } else if (arg == "--hangup-after") {
             ok = ParseInt(value, 1, 1000000000, o.hangupAfterLines);
         } else if (arg == "--wrong-rate") {
