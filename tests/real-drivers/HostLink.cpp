@@ -104,9 +104,13 @@ std::vector<std::string> SimRecord::Since() const {
         quiet = now == size ? quiet + 1 : 0;
         size = now;
     }
-    const std::string text = ReadFile(m_path).substr(std::min(m_offset, size));
+    return SoFar();
+}
+
+std::vector<std::string> SimRecord::SoFar() const {
+    const std::string text = ReadFile(m_path);
     std::vector<std::string> records;
-    std::istringstream lines(text);
+    std::istringstream lines(text.substr(std::min(m_offset, text.size())));
     for (std::string line; std::getline(lines, line);) {
         records.push_back(line);
     }

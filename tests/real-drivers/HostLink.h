@@ -33,6 +33,8 @@ public:
     explicit SimRecord(const std::string &simName);
     // The records written since construction, waiting until they stop growing.
     std::vector<std::string> Since() const;
+    // The records written since construction, as they are now.
+    std::vector<std::string> SoFar() const;
 
 private:
     std::string m_path;

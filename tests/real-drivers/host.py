@@ -190,6 +190,8 @@ class Host:
         append = ("console=ttyS0 8250.nr_uarts=4 panic=-1 loglevel=4 "
                   f"pelmora.run={o.guest_run} pelmora.results={self.results} "
                   f"pelmora.build={o.build}")
+        if os.environ.get("PELMORA_GTEST_FILTER"):
+            append += f" pelmora.filter={os.environ['PELMORA_GTEST_FILTER']}"
         command = [
             "qemu-system-x86_64", "-machine", "pc", "-accel", "tcg", "-smp", "1", "-m", "768",
             "-nodefaults", "-no-user-config", "-display", "none", "-no-reboot",
