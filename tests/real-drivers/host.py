@@ -135,11 +135,19 @@ class Host:
         master, slave = pty.openpty()
         os.set_blocking(slave, False)
         tty.setraw(slave)
-        try:
-            while True:
+        # The master takes bytes into its line discipline in the background: the terminal is
+        # full once a write still fails after a pause.
+        while True:
+            try:
+                while True:
+                    os.write(slave, b"\0" * 4096)
+            except BlockingIOError:
+                pass
+            time.sleep(0.05)
+            try:
                 os.write(slave, b"\0" * 4096)
-        except BlockingIOError:
-            pass
+            except BlockingIOError:
+                break
         self.stalls[name] = (master, slave)
         self.qmp.execute("chardev-change", id="c-" + name,
                          backend={"type": "serial", "data": {"device": os.ttyname(slave)}})
