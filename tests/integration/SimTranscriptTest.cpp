@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +30,24 @@ TEST(SimTranscript, ALineFeedLateAfterItsCarriageReturnStaysWithItsLine) {
     port.Send("\nTERMINAL OFF\r\n");
     port.Close();
     EXPECT_EQ(sim.Transcript(), (Lines{"38400\t\\r\\n", "38400\tTERMINAL OFF\\r\\n"}));
+}
+
+// With --record-idle, a reader of the log while the simulator runs finds the last line's
+// record once the line has been quiet that long; without it, only the next byte writes it.
+TEST(SimTranscript, ARecordIdleLongEnoughIsWrittenWhileTheSimulatorRuns) {
+    for (const bool idle : {false, true}) {
+        SimProcess sim(idle ? std::vector<std::string>{"--record-idle", "50"}
+                            : std::vector<std::string>{});
+        const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
+        CComPort port;
+        ASSERT_TRUE(port.OpenPort(sim.Port(), 38400));
+        port.Send("TERMINAL OFF\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::ostringstream log;
+        log << std::ifstream(sim.DeviceDir() + "/transcript.log").rdbuf();
+        EXPECT_EQ(log.str(), idle ? "38400\tTERMINAL OFF\\r\\n\n" : "") << idle;
+        port.Close();
+    }
 }
 
 } // namespace
