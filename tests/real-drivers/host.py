@@ -198,6 +198,8 @@ class Host:
         append = ("console=ttyS0 8250.nr_uarts=4 panic=-1 loglevel=4 "
                   f"pelmora.run={o.guest_run} pelmora.results={self.results} "
                   f"pelmora.build={o.build}")
+        if o.bench:
+            append += " pelmora.bench=1"
         if os.environ.get("PELMORA_GTEST_FILTER"):
             append += f" pelmora.filter={os.environ['PELMORA_GTEST_FILTER']}"
         command = [
@@ -251,6 +253,7 @@ def main():
     for name in ("kernel", "initrd", "sim", "results", "guest-run", "build"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--timeout", type=float, default=280)
+    parser.add_argument("--bench", action="store_true")
     options = parser.parse_args()
     sys.exit(Host(options).run())
 
