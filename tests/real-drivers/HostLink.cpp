@@ -95,10 +95,10 @@ SimRecord::SimRecord(const std::string &simName)
     : m_path(ResultsDir() + "/sims/" + simName + ".log"), m_offset(FileSize(m_path)) {}
 
 std::vector<std::string> SimRecord::Since() const {
-    // The simulator writes a record 300 ms after its last byte (--record-idle): half a second
+    // The simulator writes a record 300 ms after its last byte (--record-idle): 800 ms
     // with no growth means the record is whole.
     std::size_t size = FileSize(m_path);
-    for (int quiet = 0; quiet < 5;) {
+    for (int quiet = 0; quiet < 8;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const std::size_t now = FileSize(m_path);
         quiet = now == size ? quiet + 1 : 0;
