@@ -7,15 +7,9 @@
 
 namespace pelmora {
 
-SerialFlagsBefore SerialFlagsOf(int fd) noexcept {
-    serial_struct info{};
-    if (::ioctl(fd, TIOCGSERIAL, &info) < 0 || (info.flags & ASYNC_LOW_LATENCY) != 0) {
-        return {};
-    }
-    return {true, info.flags};
-}
-
 namespace {
+
+constexpr int kLowLatency{ASYNC_LOW_LATENCY};
 
 // Sets only the low-latency flag: whatever else changed meanwhile is not ours.
 bool SetLowLatencyFlag(int fd, bool on) noexcept {
@@ -23,11 +17,19 @@ bool SetLowLatencyFlag(int fd, bool on) noexcept {
     if (::ioctl(fd, TIOCGSERIAL, &info) < 0) {
         return false;
     }
-    info.flags = on ? (info.flags | ASYNC_LOW_LATENCY) : (info.flags & ~ASYNC_LOW_LATENCY);
+    info.flags = on ? (info.flags | kLowLatency) : (info.flags & ~kLowLatency);
     return ::ioctl(fd, TIOCSSERIAL, &info) == 0;
 }
 
 } // namespace
+
+SerialFlagsBefore SerialFlagsOf(int fd) noexcept {
+    serial_struct info{};
+    if (::ioctl(fd, TIOCGSERIAL, &info) < 0 || (info.flags & kLowLatency) != 0) {
+        return {};
+    }
+    return {true, info.flags};
+}
 
 bool AskLowLatency(int fd, const SerialFlagsBefore &before) noexcept {
     return before.giveBack && SetLowLatencyFlag(fd, true);
@@ -35,7 +37,7 @@ bool AskLowLatency(int fd, const SerialFlagsBefore &before) noexcept {
 
 void GiveLowLatencyBack(int fd, const SerialFlagsBefore &before) noexcept {
     if (before.giveBack) {
-        SetLowLatencyFlag(fd, (before.flags & ASYNC_LOW_LATENCY) != 0);
+        SetLowLatencyFlag(fd, (before.flags & kLowLatency) != 0);
     }
 }
 
