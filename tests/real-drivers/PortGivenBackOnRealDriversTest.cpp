@@ -38,6 +38,7 @@ pid_t StartCli(const std::vector<std::string> &args) {
     std::vector<std::string> argvText = {test::CliPath()};
     argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char *> argv;
+    argv.reserve(argvText.size() + 1);
     for (std::string &arg : argvText) {
         argv.push_back(arg.data());
     }

@@ -20,11 +20,9 @@ namespace {
 using json = nlohmann::json;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
-using test::AskHost;
 using test::PluggedAdapter;
 using test::RunCli;
 using test::SimRecord;
-using test::UsbTtyWithSerial;
 using test::WaitUntil;
 using Args = std::vector<std::string>;
 
