@@ -1,6 +1,8 @@
 #include "serial/HeldPortsPosix.h"
 
 #include "serial/HeldPorts.h"
+#include "serial/LowLatency.h"
+#include "serial/UnsentOutput.h"
 
 #include <array>
 #include <atomic>
@@ -17,6 +19,7 @@ constexpr int kFilling = -2; // claimed; its settings are being written
 struct HeldPort {
     std::atomic<int> fd{kFree};
     termios before{};
+    SerialFlagsBefore flags{};
 };
 
 std::array<HeldPort, kMaxHeldPorts> g_heldPorts;
@@ -24,8 +27,10 @@ std::array<HeldPort, kMaxHeldPorts> g_heldPorts;
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler must reach the table");
 
 // What both a close and the signal path do to give a terminal back. Async-signal-safe.
-void GiveTerminalBack(int fd, const termios &before) noexcept {
+void GiveTerminalBack(int fd, const termios &before, const SerialFlagsBefore &flags) noexcept {
+    DropStuckOutput(fd);
     ::tcsetattr(fd, TCSANOW, &before);
+    GiveLowLatencyBack(fd, flags);
     ::ioctl(fd, TIOCNXCL);
 }
 
@@ -38,6 +43,16 @@ void ForgetPort(int fd) {
     }
 }
 
+// The driver flags the port had before it was held.
+SerialFlagsBefore FlagsBefore(int fd) {
+    for (const HeldPort &port : g_heldPorts) {
+        if (port.fd.load() == fd) {
+            return port.flags;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 void HoldPort(int fd, const termios &before) {
@@ -45,14 +60,20 @@ void HoldPort(int fd, const termios &before) {
         int expected = kFree;
         if (port.fd.compare_exchange_strong(expected, kFilling)) {
             port.before = before;
+            port.flags = SerialFlagsOf(fd);
             port.fd.store(fd);
+            // Asked once the port is remembered with its flags, so that a signal from here on
+            // gives them back (giving back flags that were never changed changes nothing).
+            if (!AskLowLatency(fd, port.flags)) {
+                port.flags.giveBack = false;
+            }
             return;
         }
     }
 }
 
 void CloseHeldPort(int fd, const termios &before) {
-    GiveTerminalBack(fd, before);
+    GiveTerminalBack(fd, before, FlagsBefore(fd));
     ForgetPort(fd);
     ::close(fd);
 }
@@ -60,8 +81,10 @@ void CloseHeldPort(int fd, const termios &before) {
 void ReleaseHeldPortsForExit() noexcept {
     for (HeldPort &port : g_heldPorts) {
         int fd = port.fd.load();
+        const termios before = port.before;
+        const SerialFlagsBefore flags = port.flags;
         if (fd >= 0 && port.fd.compare_exchange_strong(fd, kFree)) {
-            GiveTerminalBack(fd, port.before);
+            GiveTerminalBack(fd, before, flags);
             ::close(fd);
         }
     }

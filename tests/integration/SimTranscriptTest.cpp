@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +50,26 @@ TEST(SimTranscript, ALineIsInTheLogAsSoonAsItEnds) {
     port.Send("*IDN?\r\n");
     port.Close();
     EXPECT_EQ(sim.Transcript(), (Lines{"38400\tTERMINAL OFF\\r\\n", "38400\t*IDN?\\r\\n"}));
+}
+
+// With --record-idle, a reader of the log while the simulator runs finds the last line's
+// record ended once the line has been quiet that long; without it, the record stays open (no
+// line end in the file) until the next byte.
+TEST(SimTranscript, ARecordIdleLongEnoughIsWrittenWhileTheSimulatorRuns) {
+    for (const bool idle : {false, true}) {
+        SimProcess sim(idle ? std::vector<std::string>{"--record-idle", "50"}
+                            : std::vector<std::string>{});
+        const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
+        CComPort port;
+        ASSERT_TRUE(port.OpenPort(sim.Port(), 38400));
+        port.Send("TERMINAL OFF\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::ostringstream log;
+        log << std::ifstream(sim.DeviceDir() + "/transcript.log").rdbuf();
+        EXPECT_EQ(log.str(), idle ? "38400\tTERMINAL OFF\\r\\n\n" : "38400\tTERMINAL OFF\\r\\n")
+            << idle;
+        port.Close();
+    }
 }
 
 } // namespace

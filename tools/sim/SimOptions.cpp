@@ -50,6 +50,7 @@ const char *SimUsage() {
            "                   [--chatty N] [--blank-in-drain] [--reply-delay MS]\n"
            "                   [--hangup-after N] [--wrong-rate garbled|silent] [--log FILE]\n"
            "                   [--silent-after-idn] [--err-answer TEXT]\n"
+           "                   [--record-idle MS]\n"
            "                   [--memory-fill HH|address] [--memory ADDR=HEX]... "
            "[--lower-case-hex]\n"
            "                   [--read-reply TEXT] [--skip-read-reply K]...\n"
@@ -67,6 +68,9 @@ const char *SimUsage() {
            "  --log FILE          write every received line to FILE\n"
            "  --silent-after-idn  answer *IDN? and no other query, as if cut off after it\n"
            "  --err-answer TEXT   answer ERR? with TEXT instead of 0\n"
+           "  --record-idle MS    write a line's record once MS pass with nothing received,\n"
+           "                      rather than when the next byte comes (for a reader of FILE\n"
+           "                      while the simulator runs)\n"
            "Memory (\"!!READ a, n, f\" and \"!!WRITE a, v, f\"):\n"
            "  --memory-fill HH    every cell not written holds the byte HH, or with \"address\"\n"
            "                      (the default) the low byte of its address\n"
@@ -134,6 +138,8 @@ ParsedOptions ParseSimOptions(int argc, const char *const argv[]) {
             ok = ParseInt(value, 0, 1000000, o.profile.chattyLines);
         } else if (arg == "--reply-delay") {
             ok = ParseInt(value, 0, 3600000, o.replyDelayMs);
+        } else if (arg == "--record-idle") {
+            ok = ParseInt(value, 1, 60000, o.recordIdleMs);
         } else if (arg == "--hangup-after") {
             ok = ParseInt(value, 1, 1000000000, o.hangupAfterLines);
         } else if (arg == "--wrong-rate") {

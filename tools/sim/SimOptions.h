@@ -16,6 +16,7 @@ struct SimOptions {
     InstrumentProfile profile;
     int replyDelayMs = 0;
     int hangupAfterLines = 0; // 0: never
+    int recordIdleMs = 0;     // 0: a record stays open until the next byte
     WrongRate wrongRate = WrongRate::Garbled;
     std::string logPath;
 };

@@ -50,11 +50,17 @@ int Simulator::Run(int stopFd) {
         if ((fds[1].revents & (POLLIN | POLLHUP)) && !ReceiveAvailable())
             return 1;
         // The port goes away once the last line, with its line feeds, is in.
-        if (m_hangingUp && (!m_lines.HasOpenRecord() || Clock::now() - m_lastByte >= kRecordIdle)) {
+        if (m_hangingUp &&
+            (!m_lines.HasOpenRecord() || Clock::now() - m_lastByte >= RecordIdle())) {
             m_lines.CloseAll();
             WriteRecords();
             m_port.Close();
             return 0;
+        }
+        if (!m_hangingUp && m_options.recordIdleMs > 0 && m_lines.HasOpenRecord() &&
+            Clock::now() - m_lastByte >= RecordIdle()) {
+            m_lines.CloseOpenRecord();
+            WriteFinishedRecords();
         }
         if (!SendDue())
             return 1;
@@ -125,10 +131,15 @@ bool Simulator::SendDue() {
     return true;
 }
 
+std::chrono::milliseconds Simulator::RecordIdle() const {
+    return m_options.recordIdleMs > 0 ? std::chrono::milliseconds(m_options.recordIdleMs)
+                                      : kRecordIdle;
+}
+
 int Simulator::PollTimeoutMs() const {
     std::optional<Clock::time_point> wake;
-    if (m_hangingUp && m_lines.HasOpenRecord())
-        wake = m_lastByte + kRecordIdle;
+    if (m_lines.HasOpenRecord() && (m_hangingUp || m_options.recordIdleMs > 0))
+        wake = m_lastByte + RecordIdle();
     if (!m_pending.empty())
         wake = wake ? std::min(*wake, m_pending.front().due) : m_pending.front().due;
     if (!wake)

@@ -34,6 +34,8 @@ private:
     bool ReceiveAvailable();
     void QueueReply(std::string bytes, int baud);
     bool SendDue();
+    // How long after the last byte an open record is written.
+    std::chrono::milliseconds RecordIdle() const;
     int PollTimeoutMs() const;
     // Writes the finished records, and what is new of the one still open.
     void WriteRecords();
