@@ -60,7 +60,7 @@ int Simulator::Run(int stopFd) {
         if (!m_hangingUp && m_options.recordIdleMs > 0 && m_lines.HasOpenRecord() &&
             Clock::now() - m_lastByte >= RecordIdle()) {
             m_lines.CloseOpenRecord();
-            WriteFinishedRecords();
+            WriteRecords();
         }
         if (!SendDue())
             return 1;
