@@ -8,7 +8,7 @@
 #include "bench/support/Stopwatch.h"
 #include "bench/support/Summary.h"
 #include "serial/ComPort.h"
-#include "serial/PortHoldersLinux.h"
+#include "serial/local/PortHoldersLinux.h"
 #include "tests/support/PseudoTerminal.h"
 
 #include <csignal>

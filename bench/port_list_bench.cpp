@@ -8,7 +8,7 @@
 #include "bench/support/Stopwatch.h"
 #include "bench/support/Summary.h"
 #include "framework/qt/QtHandles.h"
-#include "serial/PortNames.h"
+#include "serial/ports/PortNames.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/SimProcess.h"
 #include "ui/PelmoraDlg.h"

@@ -9,7 +9,7 @@
 #include "bench/support/Stopwatch.h"
 #include "bench/support/Summary.h"
 #include "serial/ComPort.h"
-#include "serial/QueuedInput.h"
+#include "serial/local/QueuedInput.h"
 
 #include <cstdio>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "bench/support/ChildProcess.h"
 #include "bench/support/Machine.h"
 #include "bench/support/Summary.h"
-#include "serial/PortNames.h"
+#include "serial/ports/PortNames.h"
 #include "tests/real-drivers/HostLink.h"
 #include "tests/support/SimProcess.h"
 

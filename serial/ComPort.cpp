@@ -1,9 +1,9 @@
 #include "serial/ComPort.h"
 
 #include "serial/LineLimit.h"
-#include "serial/OutsideText.h"
-#include "serial/PortMap.h"
-#include "serial/TraceText.h"
+#include "serial/ports/PortMap.h"
+#include "text/OutsideText.h"
+#include "text/TraceText.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "serial/OpenError.h"
 
-#include "serial/OutsideText.h"
+#include "text/OutsideText.h"
 
 namespace pelmora {
 

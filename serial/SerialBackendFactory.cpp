@@ -1,7 +1,7 @@
 // Which backend opens a port, by the port's form; the same on every OS.
-#include "serial/NetworkPort.h"
-#include "serial/PortUrl.h"
 #include "serial/SerialBackend.h"
+#include "serial/network/NetworkPort.h"
+#include "serial/network/PortUrl.h"
 
 namespace pelmora {
 

@@ -1,7 +1,7 @@
 #include "ui/PortList.h"
 
 #include "framework/ComboBox.h"
-#include "serial/PortNames.h"
+#include "serial/ports/PortNames.h"
 #include "ui/PortSource.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "ui/PortSource.h"
 
-#include "serial/PortMap.h"
+#include "serial/ports/PortMap.h"
 
 #include <memory>
 

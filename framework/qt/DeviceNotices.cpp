@@ -1,7 +1,7 @@
 #include "framework/qt/DeviceNotices.h"
 
 #include "framework/Dialog.h"
-#include "serial/PortMap.h"
+#include "serial/ports/PortMap.h"
 
 #include <QSocketNotifier>
 

@@ -1,6 +1,6 @@
 #include "framework/qt/DisplayCheck.h"
 
-#include "serial/OutsideText.h"
+#include "text/OutsideText.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "framework/win32/PortsFileWatch.h"
 
 #include "framework/win32/WinApi.h"
-#include "serial/PortMap.h"
+#include "serial/ports/PortMap.h"
 
 namespace pelmora {
 

@@ -10,13 +10,13 @@
 // then for a write or a reset alone), reads a block of 1 to 65536 bytes, takes an answer option
 // exactly as the questions take the word, and asks no question where none can be asked or where
 // --json is given; a refused one says why; the same arguments always give the same answer.
-#include "serial/PortMap.h"
-#include "serial/PortUrl.h"
+#include "serial/network/PortUrl.h"
+#include "serial/ports/PortMap.h"
 #include "tests/fuzz/Require.h"
-#include "tools/cli/MemRequest.h"
-#include "tools/cli/PortArgument.h"
-#include "tools/cli/ResetRequest.h"
-#include "tools/cli/YesNoAnswer.h"
+#include "tools/cli/arguments/MemRequest.h"
+#include "tools/cli/arguments/PortArgument.h"
+#include "tools/cli/arguments/ResetRequest.h"
+#include "tools/cli/arguments/YesNoAnswer.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serial/NetworkPort.h"
 #include "serial/TickClock.h"
+#include "serial/network/NetworkPort.h"
 
 #include <cstdint>
 #include <deque>

@@ -9,7 +9,7 @@
 // Invariants: every call ends; an open, a rate change, a send and a wait for input each end
 // within their documented bound in ticks; no wait takes in more than a bounded number of bytes;
 // what is waiting to be read stays bounded.
-#include "serial/NetworkPort.h"
+#include "serial/network/NetworkPort.h"
 #include "tests/fuzz/FakeNetworkServer.h"
 #include "tests/fuzz/Require.h"
 

@@ -7,7 +7,7 @@
 // of the records (IAC IAC undone) and their events in order, each at its place in the data;
 // a subnegotiation is reported only whole and never past its bound. The raw input fed whole
 // and in pieces decodes the same, with no more data bytes than it holds.
-#include "serial/TelnetCodec.h"
+#include "serial/network/TelnetCodec.h"
 #include "tests/fuzz/Require.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Network ports against small scripted servers on 127.0.0.1, one for each way real device
 // servers behave: what the open sends, which answers it takes, what it drops, and why it fails.
-#include "serial/NetworkPort.h"
+#include "serial/network/NetworkPort.h"
 #include "serial/ComPort.h"
 #include "tests/support/ScriptedServer.h"
 

@@ -2,8 +2,8 @@
 // only an open descriptor), and a user the device's permissions shut out. On a real
 // pseudo-terminal, with the other programs and the ordinary user in processes of their own.
 #include "serial/ComPort.h"
-#include "serial/SerialBackendPosix.h"
-#include "serial/SystemErrorsPosix.h"
+#include "serial/local/SerialBackendPosix.h"
+#include "serial/local/SystemErrorsPosix.h"
 #include "tests/support/PseudoTerminal.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "serial/HeldPortsWin32.h"
-#include "serial/HeldPorts.h"
+#include "serial/local/HeldPortsWin32.h"
+#include "serial/local/HeldPorts.h"
 
 #include <gtest/gtest.h>
 

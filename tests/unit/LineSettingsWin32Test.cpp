@@ -1,4 +1,4 @@
-#include "serial/LineSettingsWin32.h"
+#include "serial/local/LineSettingsWin32.h"
 
 #include <gtest/gtest.h>
 

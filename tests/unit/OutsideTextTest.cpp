@@ -1,7 +1,7 @@
 // Outside text shown to people: text stays text, the backslash of a path stays single, and
 // nothing reaches the terminal that could drive it. The trace's escape stays exact.
-#include "serial/OutsideText.h"
-#include "serial/TraceText.h"
+#include "text/OutsideText.h"
+#include "text/TraceText.h"
 
 #include <gtest/gtest.h>
 

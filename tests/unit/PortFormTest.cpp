@@ -1,6 +1,6 @@
 // The port's form picks its backend: URLs never reach the serial ports' checks.
-#include "serial/PortUrl.h"
 #include "serial/SerialBackend.h"
+#include "serial/network/PortUrl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "serial/PortNames.h"
-#include "serial/SerialTerminalPosix.h"
+#include "serial/ports/PortNames.h"
+#include "serial/local/SerialTerminalLinux.h"
 #include "tests/support/PseudoTerminal.h"
 
 #include <gtest/gtest.h>

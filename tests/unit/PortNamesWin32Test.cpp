@@ -1,4 +1,4 @@
-#include "serial/PortNames.h"
+#include "serial/ports/PortNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The ports file's lines: what each one gives, or the line number and the reason it is skipped.
-#include "serial/PortsFile.h"
+#include "serial/ports/PortsFile.h"
 
 #include <gtest/gtest.h>
 

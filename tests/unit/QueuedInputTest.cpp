@@ -1,4 +1,4 @@
-#include "serial/QueuedInput.h"
+#include "serial/local/QueuedInput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "serial/ReopenRetry.h"
+#include "serial/local/ReopenRetry.h"
 
 #include <gtest/gtest.h>
 

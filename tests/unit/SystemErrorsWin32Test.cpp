@@ -1,4 +1,4 @@
-#include "serial/SystemErrorsWin32.h"
+#include "serial/local/SystemErrorsWin32.h"
 
 #include <gtest/gtest.h>
 

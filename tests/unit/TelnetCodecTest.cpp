@@ -1,6 +1,6 @@
 // The Telnet and COM port control codec of network ports.
-#include "serial/TelnetCodec.h"
-#include "serial/Rfc2217.h"
+#include "serial/network/TelnetCodec.h"
+#include "serial/network/Rfc2217.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // pelmora-cli: the reset of a bench instrument, and its port list, without a window.
 #include "generated/Version.h"
-#include "serial/OutsideText.h"
-#include "tools/cli/Commands.h"
-#include "tools/cli/JsonOutput.h"
-#include "tools/cli/Outcome.h"
-#include "tools/cli/PortsHelp.h"
-#include "tools/cli/ProgramOutput.h"
-#include "tools/cli/SignalExit.h"
-#include "tools/cli/StandardStreams.h"
-#include "tools/cli/TextLocale.h"
+#include "text/OutsideText.h"
+#include "tools/cli/commands/Commands.h"
+#include "tools/cli/platform/PortsHelp.h"
+#include "tools/cli/platform/SignalExit.h"
+#include "tools/cli/platform/StandardStreams.h"
+#include "tools/cli/platform/TextLocale.h"
+#include "tools/cli/reports/JsonOutput.h"
+#include "tools/cli/reports/Outcome.h"
+#include "tools/cli/reports/ProgramOutput.h"
 
 #include <algorithm>
 #include <iostream>

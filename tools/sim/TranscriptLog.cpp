@@ -1,6 +1,6 @@
 #include "tools/sim/TranscriptLog.h"
 
-#include "serial/TraceText.h"
+#include "text/TraceText.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // pelmora-sim: the instrument on a pseudo-terminal, for the demo and the tests.
 #include "generated/Version.h"
-#include "serial/PortNames.h"
+#include "serial/ports/PortNames.h"
 #include "tools/sim/DeviceLink.h"
 #include "tools/sim/PtyPort.h"
 #include "tools/sim/SimOptions.h"

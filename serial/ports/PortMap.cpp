@@ -1,0 +1,222 @@
+// Port numbers above the platform's port names: local devices first, then the ports files.
+#include "serial/ports/PortMap.h"
+
+#include "serial/network/PortUrl.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace pelmora {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Network ports named by their URL alone during this run, by the number each was given.
+std::mutex g_runUrlsMutex;
+std::map<int, std::string> g_runUrls;
+
+std::optional<std::string> RunUrl(int n) {
+    const std::lock_guard lock(g_runUrlsMutex);
+    const auto found = g_runUrls.find(n);
+    return found == g_runUrls.end() ? std::nullopt : std::optional<std::string>(found->second);
+}
+
+// The URL's one spelling, or nothing when it is no network port.
+std::optional<std::string> Canonical(std::string_view url) {
+    std::string problem;
+    const std::optional<PortUrl> parsed = ParsePortUrl(url, problem);
+    return parsed ? std::optional<std::string>(CanonicalPortUrl(*parsed)) : std::nullopt;
+}
+
+} // namespace
+
+std::string PathText(const fs::path &path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+PortsFileContents ReadPortsFile(const fs::path &path, MissingPortsFile missing) {
+    PortsFileContents contents{path, {}};
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) {
+        if (missing == MissingPortsFile::Reported) {
+            contents.parsed.problems.push_back(
+                {0, "no such file: PELMORA_PORTS_FILE names a ports file that is not there"});
+        }
+        return contents;
+    }
+    if (error || !fs::is_regular_file(status)) {
+        contents.parsed.problems.push_back({0, "not a regular file, so not read as a ports file"});
+        return contents;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::string text(kMaxPortsFileBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (file.bad() || (!file && !file.eof())) {
+        contents.parsed.problems.push_back({0, "the ports file could not be read"});
+        return contents;
+    }
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    const bool tooLong = text.size() > kMaxPortsFileBytes;
+    int firstLeftOut = 0;
+    if (tooLong) {
+        text.resize(kMaxPortsFileBytes);
+        const std::size_t lastNewline = text.rfind('\n');
+        const std::size_t cutStart = lastNewline == std::string::npos ? 0 : lastNewline + 1;
+        const std::string_view whole = std::string_view(text).substr(0, cutStart);
+        const int cutLine = static_cast<int>(std::count(whole.begin(), whole.end(), '\n')) + 1;
+        if (text.size() - cutStart > kMaxPortsFileLineBytes) {
+            // The cut line is too long whole or not: it is named as such, and the rest goes.
+            firstLeftOut = cutLine + 1;
+        } else {
+            // Only whole lines count.
+            text.resize(cutStart);
+            firstLeftOut = cutLine;
+        }
+    }
+    contents.parsed = ParsePortsFile(text);
+    if (tooLong) {
+        contents.parsed.problems.push_back({0, "the ports file is longer than " +
+                                                   std::to_string(kMaxPortsFileBytes / 1024) +
+                                                   " KiB: line " + std::to_string(firstLeftOut) +
+                                                   " and the lines after it are left out"});
+    }
+    return contents;
+}
+
+PortMap::PortMap(PortNames names, std::vector<PortsFileContents> files)
+    : m_names(std::move(names)), m_files(std::move(files)) {}
+
+PortMap PortMap::FromEnvironment() {
+    std::vector<PortsFileContents> files;
+    const MissingPortsFile missing =
+        NamedPortsFile() ? MissingPortsFile::Reported : MissingPortsFile::Silent;
+    for (const fs::path &path : PortsFilePaths()) {
+        files.push_back(ReadPortsFile(path, missing));
+    }
+    return PortMap(PortNames::FromEnvironment(), std::move(files));
+}
+
+const PortsFileEntry *PortMap::EntryOf(int n, const fs::path **file) const {
+    for (const PortsFileContents &contents : m_files) {
+        for (const PortsFileEntry &entry : contents.parsed.entries) {
+            if (entry.number == n) {
+                if (file != nullptr) {
+                    *file = &contents.path;
+                }
+                return &entry;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool PortMap::IsPresent(int n) const {
+    return m_names.IsPresent(n) || EntryOf(n) != nullptr || RunUrl(n);
+}
+
+std::optional<std::string> PortMap::Url(int n) const {
+    if (std::optional<std::string> url = RunUrl(n)) {
+        return url;
+    }
+    const PortsFileEntry *entry = EntryOf(n);
+    if (entry == nullptr || m_names.IsPresent(n)) {
+        return std::nullopt;
+    }
+    return entry->url;
+}
+
+std::string PortMap::Address(int n) const {
+    std::optional<std::string> url = Url(n);
+    return url ? std::move(*url) : m_names.DevicePath(n);
+}
+
+std::string PortMap::Description(int n) const {
+    if (RunUrl(n)) {
+        return {};
+    }
+    const PortsFileEntry *entry = EntryOf(n);
+    if (entry == nullptr || m_names.IsPresent(n)) {
+        return m_names.Description(n);
+    }
+    return entry->description;
+}
+
+std::optional<int> PortMap::NumberForAddress(const std::string &text) const {
+    if (!HasUrlForm(text)) {
+        // The path of an absent device whose number a ports file has given a URL must not
+        // open that URL.
+        const std::optional<int> n = m_names.NumberForPath(text);
+        return n && !Url(*n) ? n : std::nullopt;
+    }
+    const std::optional<std::string> wanted = Canonical(text);
+    if (!wanted) {
+        return std::nullopt;
+    }
+    for (int n = kFirstPortNumber; n <= kLastPortNumber; ++n) {
+        const std::optional<std::string> url = Url(n);
+        if (url && Canonical(*url) == wanted) {
+            return n;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> PortMap::NumberForUrlOfThisRun(const std::string &url) const {
+    if (const std::optional<int> known = NumberForAddress(url); known || !Canonical(url)) {
+        return known;
+    }
+    for (int n = kLastPortNumber; n >= kFirstPortNumber; --n) {
+        if (!IsPresent(n)) { // neither a local device nor a ports file entry nor a URL of the run
+            const std::lock_guard lock(g_runUrlsMutex);
+            if (g_runUrls.emplace(n, url).second) {
+                return n;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ShadowedEntry> PortMap::ClaimedTwice(int n) const {
+    const fs::path *file = nullptr;
+    const PortsFileEntry *entry = EntryOf(n, &file);
+    if (entry == nullptr || !m_names.IsPresent(n)) {
+        return std::nullopt;
+    }
+    return ShadowedEntry{*file, *entry};
+}
+
+std::string PortMap::ClaimedTwiceText(int n) const {
+    const std::optional<ShadowedEntry> claim = ClaimedTwice(n);
+    if (!claim) {
+        return {};
+    }
+    return PortName(n) + " is claimed twice: by the local device " + m_names.DevicePath(n) +
+           " and by line " + std::to_string(claim->entry.line) + " of " + PathText(claim->file) +
+           " (" + claim->entry.url + ")";
+}
+
+std::vector<ShadowedEntry> PortMap::Shadowed() const {
+    std::vector<ShadowedEntry> shadowed;
+    for (const PortsFileContents &file : m_files) {
+        for (const PortsFileEntry &entry : file.parsed.entries) {
+            if (m_names.IsPresent(entry.number)) {
+                shadowed.push_back({file.path, entry});
+            }
+        }
+    }
+    std::stable_sort(shadowed.begin(), shadowed.end(),
+                     [](const auto &a, const auto &b) { return a.entry.number < b.entry.number; });
+    return shadowed;
+}
+
+} // namespace pelmora

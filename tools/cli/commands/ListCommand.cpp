@@ -1,0 +1,113 @@
+#include "tools/cli/commands/Commands.h"
+
+#include "serial/ports/PortMap.h"
+#include "text/OutsideText.h"
+#include "tools/cli/arguments/OutputOptions.h"
+#include "tools/cli/reports/JsonOutput.h"
+#include "tools/cli/reports/NoPortsReport.h"
+#include "tools/cli/reports/Outcome.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace pelmora::cli {
+
+namespace {
+
+constexpr const char *kListHelp = R"(Usage: pelmora-cli list [--json]
+
+Prints one line per serial port present: COM<n>, a tab, the device path (or the
+URL of a network port from a ports file), a tab, the description. With no port
+present it prints "No serial ports found." on standard error, and why when
+PELMORA_DEVICE_DIR names a folder that is not there; the exit status is 0 all
+the same. Lines of the ports files that were skipped, entries whose number a
+local device has too ("shadowed": that number is claimed twice, and commands
+refuse it), and a file that PELMORA_PORTS_FILE names but that can't be read
+are named on standard error by file and line. Exit status 2: wrong usage; 4:
+the list could not be written.
+
+  --json  print one JSON object instead: {"outcome": "listed", "ports":
+          [{"port": "COM7", "device": ..., "description": ...}, ...],
+          "shadowed": [{"port": "COM7", "url": ..., "file": ..., "line": 3},
+          ...], "skipped": [{"file": ..., "line": 5, "reason": ...}, ...]}
+          (line 0: the file as a whole)
+)";
+
+// "FILE:LINE: " before a note about a line of a ports file, as compilers name a place.
+std::string Place(const std::filesystem::path &file, int line) {
+    return EscapeOutsideTextForPeople(PathText(file)) +
+           (line > 0 ? ":" + std::to_string(line) : "") + ": ";
+}
+
+// Names on standard error the entries whose number a local device keeps; their JSON.
+Json ListShadowedEntries(const PortMap &map) {
+    Json shadowed = Json::array();
+    for (const ShadowedEntry &shadow : map.Shadowed()) {
+        const PortsFileEntry &entry = shadow.entry;
+        std::cerr << Place(shadow.file, entry.line) << PortName(entry.number) << ' ' << entry.url
+                  << " is shadowed: the local device "
+                  << EscapeOutsideTextForPeople(map.Address(entry.number)) << " keeps the number\n";
+        shadowed.push_back(Json{{"port", PortName(entry.number)},
+                                {"url", entry.url},
+                                {"file", PathText(shadow.file)},
+                                {"line", entry.line}});
+    }
+    return shadowed;
+}
+
+// Names on standard error the lines of the ports files that were skipped; their JSON.
+Json ListSkippedLines(const PortMap &map) {
+    Json skipped = Json::array();
+    for (const PortsFileContents &file : map.Files()) {
+        for (const PortsFileProblem &problem : file.parsed.problems) {
+            const bool wholeFile = problem.line == 0;
+            std::cerr << Place(file.path, problem.line) << problem.reason
+                      << (wholeFile ? "\n" : "; line skipped\n");
+            skipped.push_back(Json{
+                {"file", PathText(file.path)}, {"line", problem.line}, {"reason", problem.reason}});
+        }
+    }
+    return skipped;
+}
+
+} // namespace
+
+int RunListCommand(const Arguments &args) {
+    if (AsksForHelp(args)) {
+        std::cout << kListHelp;
+        return kExitSuccess;
+    }
+    OutputOptions output;
+    for (const std::string &arg : args) {
+        if (!TakeOutputOption(arg, output) || output.trace) {
+            return UsageError("list takes no argument but --json");
+        }
+    }
+    const PortMap map = PortMap::FromEnvironment();
+    Json ports = Json::array();
+    for (int n = kFirstPortNumber; n <= kLastPortNumber; ++n) {
+        if (!map.IsPresent(n)) {
+            continue;
+        }
+        ports.push_back(PortJson(map, n));
+        if (!output.json) {
+            // The folder may name its links anything: shown escaped, like all outside text.
+            std::cout << PortName(n) << '\t' << EscapeOutsideTextForPeople(map.Address(n)) << '\t'
+                      << EscapeOutsideTextForPeople(map.Description(n)) << '\n';
+        }
+    }
+    if (ports.empty()) {
+        ReportNoPorts(map.Names());
+    }
+    Json shadowed = ListShadowedEntries(map);
+    Json skipped = ListSkippedLines(map);
+    if (output.json) {
+        PrintJson(Json{{"outcome", OutcomeName(Outcome::Listed)},
+                       {"ports", std::move(ports)},
+                       {"shadowed", std::move(shadowed)},
+                       {"skipped", std::move(skipped)}});
+    }
+    return kExitSuccess;
+}
+
+} // namespace pelmora::cli
