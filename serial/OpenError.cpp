@@ -2,7 +2,43 @@
 
 #include "text/OutsideText.h"
 
+#include <iterator>
+#include <utility>
+
 namespace pelmora {
+
+namespace {
+
+constexpr std::pair<OpenErrorKind, const char *> kOpenErrorKindNames[] = {
+    {OpenErrorKind::None, "none"},
+    {OpenErrorKind::Busy, "busy"},
+    {OpenErrorKind::PermissionDenied, "permission-denied"},
+    {OpenErrorKind::NotFound, "not-found"},
+    {OpenErrorKind::NoDevice, "no-device"},
+    {OpenErrorKind::NotASerialPort, "not-a-serial-port"},
+    {OpenErrorKind::Other, "other"},
+    {OpenErrorKind::BadPortName, "bad-port-name"},
+    {OpenErrorKind::NameNotResolved, "name-not-resolved"},
+    {OpenErrorKind::ConnectionRefused, "connection-refused"},
+    {OpenErrorKind::NoAnswer, "no-answer"},
+    {OpenErrorKind::NotRfc2217, "not-rfc2217"},
+    {OpenErrorKind::InUseAtServer, "in-use-at-server"},
+    {OpenErrorKind::SettingsRefused, "settings-refused"},
+    {OpenErrorKind::LinkLost, "link-lost"},
+};
+// A kind added to the enum needs its name here.
+static_assert(std::size(kOpenErrorKindNames) == static_cast<size_t>(OpenErrorKind::LinkLost) + 1);
+
+} // namespace
+
+std::string OpenErrorKindName(OpenErrorKind kind) {
+    for (const auto &[value, name] : kOpenErrorKindNames) {
+        if (value == kind) {
+            return name;
+        }
+    }
+    return {};
+}
 
 std::string DescribeOpenError(const OpenError &error, const std::string &devicePath) {
     const std::string path = EscapeOutsideTextForPeople(devicePath);

@@ -47,4 +47,7 @@ struct OpenError {
 // escaped, since a device folder may name them anything.
 std::string DescribeOpenError(const OpenError &error, const std::string &devicePath);
 
+// A name for a script to tell the reasons of a failed open apart ("busy", "not-rfc2217").
+std::string OpenErrorKindName(OpenErrorKind kind);
+
 } // namespace pelmora

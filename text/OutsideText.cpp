@@ -91,4 +91,32 @@ void SetPeopleReadUtf8(bool utf8) {
     g_peopleReadUtf8 = utf8;
 }
 
+std::string SanitiseText(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c >= 0x20 && c != 0x7f) {
+                out += static_cast<char>(c);
+            }
+            ++i;
+            continue;
+        }
+        char32_t codePoint = 0;
+        const size_t length = Utf8SequenceLength(text.substr(i), codePoint);
+        const bool c1Control = codePoint >= 0x80 && codePoint <= 0x9F;
+        if (length > 0 && !c1Control) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            ++i;
+        }
+    }
+    const auto first = out.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
 } // namespace pelmora

@@ -22,4 +22,9 @@ std::string QuotedForPeople(std::string_view text, std::size_t maxBytes = 60);
 // otherwise. Otherwise every byte outside ASCII is escaped.
 void SetPeopleReadUtf8(bool utf8);
 
+// Drops C0/C1 control characters, DEL and malformed UTF-8, and trims blanks at both ends:
+// for text from the system (sysfs, a link name, a driver's friendly name) that is shown in a
+// window and on a terminal as a name, where an escape would read as part of it.
+std::string SanitiseText(std::string_view text);
+
 } // namespace pelmora

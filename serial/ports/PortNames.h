@@ -18,10 +18,6 @@ std::string PortName(int n);
 std::optional<int> PortNumberOfDigits(std::string_view digits);
 // n of "COM<n>", COM in any case.
 std::optional<int> PortNumberOfName(std::string_view name);
-// Drops C0/C1 control characters, DEL and malformed UTF-8, and trims blanks at both ends:
-// for text from the system (sysfs, a link name, a driver's friendly name) that is shown in a
-// window and on a terminal.
-std::string SanitiseText(std::string_view text);
 
 // Where the port names are looked up. Injectable so that tests can lay out a fake /dev
 // and a fake sysfs.

@@ -4,6 +4,7 @@
 
 #include "serial/local/SerialTerminalLinux.h"
 #include "serial/local/SmallFilePosix.h"
+#include "text/OutsideText.h"
 
 #include <array>
 #include <charconv>

@@ -2,6 +2,8 @@
 // the system's device namespace, described by its device's friendly name.
 #include "serial/ports/PortNames.h"
 
+#include "text/OutsideText.h"
+
 #include <windows.h>
 
 #include <initguid.h>

@@ -63,5 +63,34 @@ TEST(OutsideText, TheTraceKeepsEveryByteExactly) {
               "\\xc2\\xb5A\\r\\n");
 }
 
+// A name from the system is shown as a name: what cannot be shown is dropped, not escaped.
+TEST(OutsideText, ASystemNameKeepsItsTextAndDropsWhatCannotBeShown) {
+    const struct {
+        const char *name;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"plain, trimmed", "  FTDI FT232R  ", "FTDI FT232R"},
+        {"UTF-8 kept", "M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x94\x8c",
+         "M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x94\x8c"},
+        {"C0, DEL and C1 dropped",
+         "a\tb\x7f"
+         "c\xc2\x85"
+         "d\x1b[2J",
+         "abcd[2J"},
+        {"overlong, surrogate, too high, cut short",
+         "a\xc0\xaf"
+         "b\xed\xa0\x80"
+         "c\xf4\x90\x80\x80"
+         "d\xe2\x82",
+         "abcd"},
+        {"stray continuation", "\x80x\xbf", "x"},
+        {"nothing left", " \x01 ", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(SanitiseText(c.text), c.shown) << c.name;
+    }
+}
+
 } // namespace
 } // namespace pelmora

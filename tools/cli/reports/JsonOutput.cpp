@@ -27,43 +27,6 @@ std::string HeardKindName(HeardKind kind) {
     return {};
 }
 
-// A name for a script to tell the reasons of a failed open apart.
-std::string OpenErrorKindName(OpenErrorKind kind) {
-    switch (kind) {
-    case OpenErrorKind::None:
-        return "none";
-    case OpenErrorKind::Busy:
-        return "busy";
-    case OpenErrorKind::PermissionDenied:
-        return "permission-denied";
-    case OpenErrorKind::NotFound:
-        return "not-found";
-    case OpenErrorKind::NoDevice:
-        return "no-device";
-    case OpenErrorKind::NotASerialPort:
-        return "not-a-serial-port";
-    case OpenErrorKind::Other:
-        return "other";
-    case OpenErrorKind::BadPortName:
-        return "bad-port-name";
-    case OpenErrorKind::NameNotResolved:
-        return "name-not-resolved";
-    case OpenErrorKind::ConnectionRefused:
-        return "connection-refused";
-    case OpenErrorKind::NoAnswer:
-        return "no-answer";
-    case OpenErrorKind::NotRfc2217:
-        return "not-rfc2217";
-    case OpenErrorKind::InUseAtServer:
-        return "in-use-at-server";
-    case OpenErrorKind::SettingsRefused:
-        return "settings-refused";
-    case OpenErrorKind::LinkLost:
-        return "link-lost";
-    }
-    return {};
-}
-
 } // namespace
 
 Json PortJson(const PortMap &ports, int portNumber) {
