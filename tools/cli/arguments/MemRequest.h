@@ -1,8 +1,8 @@
 #pragma once
 
 #include "serial/ports/PortMap.h"
+#include "tools/cli/arguments/Arguments.h"
 #include "tools/cli/arguments/OutputOptions.h"
-#include "tools/cli/commands/Commands.h"
 
 #include <optional>
 #include <string>

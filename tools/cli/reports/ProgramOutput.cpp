@@ -1,7 +1,7 @@
 #include "tools/cli/reports/ProgramOutput.h"
 
-#include "tools/cli/commands/Commands.h"
 #include "tools/cli/platform/StandardStreams.h"
+#include "tools/cli/reports/ExitStatus.h"
 
 #include <cerrno>
 #include <cstdio>
