@@ -27,8 +27,9 @@ std::string AddressOfPort(int portNumber) {
 
 CComPort::CComPort() : CComPort(MakePlatformSerialBackend()) {}
 
-CComPort::CComPort(std::unique_ptr<SerialBackend> backend, TickClock clock)
+CComPort::CComPort(std::unique_ptr<SerialBackend> backend, TickClock clock, PortResolver resolver)
     : m_backend(std::move(backend)), m_clock(std::move(clock)),
+      m_resolver(resolver ? std::move(resolver) : PortResolver(AddressOfPort)),
       m_traceSink(WriteTraceToStandardError) {
     m_backend->SetEventSink([this](std::string_view text) {
         if (m_bTrace) {
@@ -42,7 +43,7 @@ CComPort::~CComPort() {
 }
 
 bool CComPort::OpenPort(int portNumber, int baudRate) {
-    m_lastDevicePath = AddressOfPort(portNumber);
+    m_lastDevicePath = m_resolver(portNumber);
     if (m_lastDevicePath.empty() && !m_bOpen) {
         m_lastOpenError = {OpenErrorKind::NotFound, 0, "no device stands for this port number"};
         return false;

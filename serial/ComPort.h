@@ -17,9 +17,14 @@ namespace pelmora {
 class CComPort {
 public:
     using TraceSink = std::function<void(std::string_view)>;
+    // What port number n stands for: the device path or URL that OpenPort opens.
+    using PortResolver = std::function<std::string(int portNumber)>;
 
     CComPort();
-    explicit CComPort(std::unique_ptr<SerialBackend> backend, TickClock clock = SystemTickClock());
+    // Without a resolver, port numbers are looked up in this machine's port map afresh at
+    // every open (environment, ports files, devices).
+    explicit CComPort(std::unique_ptr<SerialBackend> backend, TickClock clock = SystemTickClock(),
+                      PortResolver resolver = {});
     ~CComPort();
     CComPort(const CComPort &) = delete;
     CComPort &operator=(const CComPort &) = delete;
@@ -63,6 +68,7 @@ private:
 
     std::unique_ptr<SerialBackend> m_backend;
     TickClock m_clock;
+    PortResolver m_resolver;
     TraceSink m_traceSink;
     std::unique_ptr<SerialDevice> m_hPort;
     bool m_bOpen = false;

@@ -218,6 +218,22 @@ TEST(ComPortClock, WrapOfTheTickCounterChangesNothing) {
     EXPECT_EQ(ticks.Elapsed(), 201u);
 }
 
+// A port given a resolver opens what it says a number stands for, whatever this machine's
+// port map would say.
+TEST(ComPortResolver, OpensTheAddressItIsGiven) {
+    PtyPair pty;
+    std::vector<int> asked;
+    CComPort port(MakePlatformSerialBackend(), SystemTickClock(), [&](int n) {
+        asked.push_back(n);
+        return pty.SlavePath();
+    });
+    ASSERT_TRUE(port.OpenPort(200, 9600));
+    EXPECT_EQ(asked, std::vector<int>{200});
+    EXPECT_EQ(port.LastDevicePath(), pty.SlavePath());
+    EXPECT_EQ(port.Send("*IDN?\r"), 6);
+    EXPECT_EQ(pty.Received(), "*IDN?\r");
+}
+
 TEST_F(ComPortOnPty, SendsEveryByteAndTracesTheLineEscaped) {
     m_port.m_bTrace = true;
     EXPECT_EQ(m_port.Send("*IDN?\r\n"), 7);
