@@ -50,7 +50,7 @@ bool ReadCell(CComPort &port, int address, bool bLastFieldZero, unsigned char *b
 
 // One "!!WRITE" line and its answer per byte, byte k to address + k.
 bool WriteBytes(CComPort &port, int address, bool bLastFieldZero, const unsigned char *bytes,
-                int count) {
+                int count, std::vector<ErrorQuery> *answers) {
     if (!AddressesFit(address, count)) {
         return false;
     }
@@ -60,10 +60,13 @@ bool WriteBytes(CComPort &port, int address, bool bLastFieldZero, const unsigned
         if (!port.IsOpen()) {
             return false;
         }
-        port.Send(FormatText("!!WRITE %d, %d, %d;ERR?\r", address + k, static_cast<int>(bytes[k]),
-                             LastField(bLastFieldZero))
-                      .c_str());
-        port.ReadLine(kWriteReplyLimitMs); // the answer to ERR?, not examined
+        const std::string line = FormatText("!!WRITE %d, %d, %d;ERR?\r", address + k,
+                                            static_cast<int>(bytes[k]), LastField(bLastFieldZero));
+        port.Send(line.c_str());
+        std::string answer = port.ReadLine(kWriteReplyLimitMs); // the answer to ERR?
+        if (answers != nullptr) {
+            answers->push_back({line, std::move(answer)});
+        }
     }
     return port.IsOpen();
 }
@@ -124,28 +127,31 @@ bool MemReadBlock(CComPort &port, int address, bool bLastFieldZero, unsigned cha
     return true;
 }
 
-bool MemWriteFloat(CComPort &port, int address, bool bLastFieldZero, float value) {
+bool MemWriteFloat(CComPort &port, int address, bool bLastFieldZero, float value,
+                   std::vector<ErrorQuery> *answers) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
     const unsigned char bytes[4] = {
         static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
         static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
-    return WriteBytes(port, address, bLastFieldZero, bytes, 4);
+    return WriteBytes(port, address, bLastFieldZero, bytes, 4, answers);
 }
 
-bool MemWriteShort(CComPort &port, int address, bool bLastFieldZero, short value) {
+bool MemWriteShort(CComPort &port, int address, bool bLastFieldZero, short value,
+                   std::vector<ErrorQuery> *answers) {
     const auto bits = static_cast<std::uint16_t>(value);
     const unsigned char bytes[2] = {static_cast<unsigned char>(bits),
                                     static_cast<unsigned char>(bits >> 8)};
-    return WriteBytes(port, address, bLastFieldZero, bytes, 2);
+    return WriteBytes(port, address, bLastFieldZero, bytes, 2, answers);
 }
 
-bool MemWriteByte(CComPort &port, int address, bool bLastFieldZero, unsigned char value) {
-    return WriteBytes(port, address, bLastFieldZero, &value, 1);
+bool MemWriteByte(CComPort &port, int address, bool bLastFieldZero, unsigned char value,
+                  std::vector<ErrorQuery> *answers) {
+    return WriteBytes(port, address, bLastFieldZero, &value, 1, answers);
 }
 
 bool MemWriteBlock(CComPort &port, int address, bool bLastFieldZero, const unsigned char *bytes,
-                   int length) {
-    return WriteBytes(port, address, bLastFieldZero, bytes, length);
+                   int length, std::vector<ErrorQuery> *answers) {
+    return WriteBytes(port, address, bLastFieldZero, bytes, length, answers);
 }
 
 int HexByteValue(std::string_view text) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "instrument/ErrorAnswer.h"
 #include "instrument/FormatText.h"
 #include "serial/ComPort.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Reading and writing the instrument's memory cells by address, over a port that the caller
 // has opened at the instrument's rate. Values lie in instrument memory least significant byte
@@ -26,15 +28,19 @@ bool MemReadByte(CComPort &port, int address, bool bLastFieldZero, unsigned char
 bool MemReadBlock(CComPort &port, int address, bool bLastFieldZero, unsigned char *buffer,
                   int length);
 
-// Each write sends one "!!WRITE" line per byte and reads its answer without examining it.
+// Each write sends one "!!WRITE" line per byte and reads its answer without examining it;
+// `answers`, when given, receives each line sent with the answer read after it.
 // False when the port is not open before or during the write: the bytes from there on have
 // not reached the instrument.
-bool MemWriteFloat(CComPort &port, int address, bool bLastFieldZero, float value);
-bool MemWriteShort(CComPort &port, int address, bool bLastFieldZero, short value);
-bool MemWriteByte(CComPort &port, int address, bool bLastFieldZero, unsigned char value);
+bool MemWriteFloat(CComPort &port, int address, bool bLastFieldZero, float value,
+                   std::vector<ErrorQuery> *answers = nullptr);
+bool MemWriteShort(CComPort &port, int address, bool bLastFieldZero, short value,
+                   std::vector<ErrorQuery> *answers = nullptr);
+bool MemWriteByte(CComPort &port, int address, bool bLastFieldZero, unsigned char value,
+                  std::vector<ErrorQuery> *answers = nullptr);
 // A length of 0 or less writes nothing.
 bool MemWriteBlock(CComPort &port, int address, bool bLastFieldZero, const unsigned char *bytes,
-                   int length);
+                   int length, std::vector<ErrorQuery> *answers = nullptr);
 
 // The first two characters of the text read as a base-16 number the way strtol reads them
 // (white space skipped, a sign accepted, stopping at the first non-digit; 0 without digits).

@@ -2,26 +2,15 @@
 
 #include "instrument/Conversation.h"
 #include "instrument/InstrumentConnection.h"
+#include "instrument/ResetLines.h"
 #include "instrument/ResetMessages.h"
-
-#include <array>
 
 namespace pelmora {
 
 namespace {
 
 namespace msg = reset_messages;
-
-constexpr std::array<const char *, 8> kUserCalibrationResetLines = {
-    "LAS:CHAN 1;LAS:USERCAL:EDIT 1;RESET;ERR?;LOCAL\r\n",
-    "LAS:CHAN 2;LAS:USERCAL:EDIT 1;RESET;ERR?;LOCAL\r\n",
-    "LAS:CHAN 3;LAS:USERCAL:EDIT 1;RESET;ERR?;LOCAL\r\n",
-    "LAS:CHAN 4;LAS:USERCAL:EDIT 1;RESET;ERR?;LOCAL\r\n",
-    "TEC:CHAN 1;TEC:USERCAL:EDIT 1;RESET;ERR?;LOCAL\r\n",
-    "TEC:CHAN 2;TEC:USERCAL:EDIT 1;RESET;ERR?;LOCAL\r\n",
-    "TEC:CHAN 3;TEC:USERCAL:EDIT 1;RESET;ERR?;LOCAL\r\n",
-    "TEC:CHAN 4;TEC:USERCAL:EDIT 1;RESET;ERR?;LOCAL\r\n",
-};
+namespace lines = reset_lines;
 
 // Ends the busy indication, then shows the message of this way out.
 ResetOutcome Finish(ResetUser &user, ResetOutcome outcome, const char *message) {
@@ -30,37 +19,48 @@ ResetOutcome Finish(ResetUser &user, ResetOutcome outcome, const char *message) 
     return outcome;
 }
 
-// The reset lines after the instrument has been found. Their replies are not examined, but a
-// port that has closed itself (the device went away) ends the run: going on would report a
-// reset that never reached the instrument. So does a question left unanswered: no answer is
-// guessed. Returns Success, ConnectionLost or AnswerInterrupted.
-ResetOutcome RunResetPhase(CComPort &port, ResetUser &user) {
-    const auto send = [&port](const char *line) {
-        if (!port.IsOpen()) {
+// The reset lines after the instrument has been found, each answer kept in `sent` as it came.
+// A port that has closed itself (the device went away) ends the run: going on would report a
+// reset that never reached the instrument. So does a question left unanswered (no answer is
+// guessed) and a stop that the user asked for. Returns Success, ConnectionLost,
+// AnswerInterrupted or Stopped.
+ResetOutcome RunResetPhase(CComPort &port, ResetUser &user, std::vector<ErrorQuery> &sent) {
+    ResetOutcome ending = ResetOutcome::Success;
+    const auto send = [&](const char *line) {
+        if (user.StopRequested()) {
+            ending = ResetOutcome::Stopped;
             return false;
         }
-        Query(port, line);
-        return port.IsOpen();
+        if (!port.IsOpen()) {
+            ending = ResetOutcome::ConnectionLost;
+            return false;
+        }
+        sent.push_back({line, Query(port, line)});
+        if (!port.IsOpen()) {
+            ending = ResetOutcome::ConnectionLost;
+            return false;
+        }
+        return true;
     };
-    if (!send("ERR?\r\n") || !send("*RST;*RST 1;ERR?;LOCAL\r\n")) {
-        return ResetOutcome::ConnectionLost;
-    }
-    // Only the port's own I/O can close it, so after each line sent it is known to be open.
-    const bool eraseSaved = user.AskYesNo(msg::kEraseSavedQuestion);
-    if (user.AnswerInterrupted()) {
-        return ResetOutcome::AnswerInterrupted;
-    }
-    if (eraseSaved && !send("*RST 1;ERR?;LOCAL\r\n")) {
-        return ResetOutcome::ConnectionLost;
-    }
-    const bool resetCalibration = user.AskYesNo(msg::kResetCalibrationQuestion);
-    if (user.AnswerInterrupted()) {
-        return ResetOutcome::AnswerInterrupted;
+    const auto ask = [&](const char *question, bool &yes) {
+        yes = user.AskYesNo(question);
+        if (user.AnswerInterrupted()) {
+            ending = ResetOutcome::AnswerInterrupted;
+            return false;
+        }
+        return true;
+    };
+    bool eraseSaved = false;
+    bool resetCalibration = false;
+    if (!send(lines::kErrorQuery) || !send(lines::kGeneralReset) ||
+        !ask(msg::kEraseSavedQuestion, eraseSaved) || (eraseSaved && !send(lines::kEraseSaved)) ||
+        !ask(msg::kResetCalibrationQuestion, resetCalibration)) {
+        return ending;
     }
     if (resetCalibration) {
-        for (const char *line : kUserCalibrationResetLines) {
+        for (const char *line : lines::kUserCalibrationReset) {
             if (!send(line)) {
-                return ResetOutcome::ConnectionLost;
+                return ending;
             }
         }
     }
@@ -69,16 +69,16 @@ ResetOutcome RunResetPhase(CComPort &port, ResetUser &user) {
 
 } // namespace
 
-ResetOutcome RunResetProcedure(CComPort &port, int portNumber, ResetUser &user,
-                               ConnectResult *connection) {
+ResetOutcome RunResetProcedure(CComPort &port, int portNumber, ResetUser &user, ResetHeard *heard) {
     user.BeginBusy();
     if (portNumber == 0) {
         return Finish(user, ResetOutcome::NoPortSelected, msg::kSelectPort);
     }
-    const ConnectResult connected = ConnectToInstrument(port, portNumber);
-    if (connection != nullptr) {
-        *connection = connected;
-    }
+    ResetHeard own;
+    ResetHeard &kept = heard != nullptr ? *heard : own;
+    kept = {};
+    kept.connection = ConnectToInstrument(port, portNumber);
+    const ConnectResult &connected = kept.connection;
     switch (connected.status) {
     case ConnectStatus::OpenFailed:
         return Finish(user, ResetOutcome::OpenFailed, msg::kOpenFailed);
@@ -92,9 +92,10 @@ ResetOutcome RunResetProcedure(CComPort &port, int portNumber, ResetUser &user,
     case ConnectStatus::Connected:
         break;
     }
-    const ResetOutcome outcome = RunResetPhase(port, user);
+    user.InstrumentFound(connected.attempts.back().reply, connected.baudRate);
+    const ResetOutcome outcome = RunResetPhase(port, user, kept.afterIdentity);
     port.Close();
-    if (outcome == ResetOutcome::AnswerInterrupted) {
+    if (outcome == ResetOutcome::AnswerInterrupted || outcome == ResetOutcome::Stopped) {
         user.EndBusy();
         return outcome;
     }

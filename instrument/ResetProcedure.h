@@ -1,5 +1,6 @@
 #pragma once
 
+#include "instrument/ErrorAnswer.h"
 #include "instrument/InstrumentConnection.h"
 #include "instrument/ResetUser.h"
 #include "serial/ComPort.h"
@@ -17,14 +18,24 @@ enum class ResetOutcome {
     // A question went unanswered (ResetUser::AnswerInterrupted): the port is closed and
     // nothing after the lines already sent went out; the user object tells the person.
     AnswerInterrupted,
+    // The user object asked the run to stop (ResetUser::StopRequested): the port is closed
+    // and nothing after the lines already sent went out; the user object tells the person.
+    Stopped,
+};
+
+// What a reset heard, beyond what it showed: the connection phase at each rate, and every
+// line sent after the identity with the answer read after it.
+struct ResetHeard {
+    ConnectResult connection;
+    std::vector<ErrorQuery> afterIdentity;
 };
 
 // Finds the instrument on the port (0: none chosen), sends the general reset, asks whether to
 // erase saved configurations and whether to reset the user calibration, sends what the user
 // agreed to, and reports. Every way out leaves the port closed and the busy indication ended.
-// `connection`, when given, receives what the connection phase heard at each rate; it changes
-// nothing that is sent or shown.
+// `heard`, when given, receives what the instrument said; it changes nothing that is sent or
+// shown.
 ResetOutcome RunResetProcedure(CComPort &port, int portNumber, ResetUser &user,
-                               ConnectResult *connection = nullptr);
+                               ResetHeard *heard = nullptr);
 
 } // namespace pelmora

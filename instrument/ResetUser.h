@@ -17,6 +17,13 @@ public:
     // (a terminal's end of input or read error). The procedure then stops without taking it
     // for No. A message box always answers, so the window never says so.
     virtual bool AnswerInterrupted() const { return false; }
+    // The instrument has identified itself at this rate, and the reset lines come next. The
+    // window has nothing to add here; the command line shows what it is about to reset.
+    virtual void InstrumentFound(const std::string & /*identity*/, int /*baudRate*/) {}
+    // True when the person has asked the run to stop (a terminal's interrupt or hang-up, a
+    // termination request). The procedure asks before each line of the reset and then sends
+    // nothing more. A window is never asked to stop half-way, so it never says so.
+    virtual bool StopRequested() const { return false; }
     virtual void BeginBusy() = 0;
     virtual void EndBusy() = 0;
 };

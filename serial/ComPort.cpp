@@ -1,6 +1,7 @@
 #include "serial/ComPort.h"
 
 #include "serial/LineLimit.h"
+#include "serial/OutsideText.h"
 #include "serial/PortMap.h"
 #include "serial/TraceText.h"
 
@@ -60,8 +61,8 @@ bool CComPort::ReopenPort(int portNumber, int baudRate) {
         case RateChange::Done:
             Purge();
             if (m_bTrace) {
-                Trace(EscapeForTrace(m_lastDevicePath) + " set to " + std::to_string(baudRate) +
-                      " baud.\r\n");
+                Trace(EscapeOutsideTextForPeople(m_lastDevicePath) + " set to " +
+                      std::to_string(baudRate) + " baud.\r\n");
             }
             return true;
         case RateChange::Failed:
@@ -92,7 +93,10 @@ bool CComPort::Open(const char *devicePath, int baudRate) {
     Purge();
     if (m_bTrace) {
         // Each connection attempt opens the port anew: the rate tells them apart.
-        Trace(EscapeForTrace(devicePath) + " opened at " + std::to_string(baudRate) + " baud.\r\n");
+        // The path reads as the system writes it (one backslash in "\\.\COM5"); bytes from
+        // the wire keep the trace's exact escapes.
+        Trace(EscapeOutsideTextForPeople(devicePath) + " opened at " + std::to_string(baudRate) +
+              " baud.\r\n");
     }
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "framework/WinApp.h"
 #include "instrument/Conversation.h"
+#include "instrument/ErrorAnswer.h"
 #include "instrument/ResetProcedure.h"
 #include "ui/PortList.h"
 
@@ -44,7 +45,15 @@ void CPelmoraDlg::OnBnClickedReset() {
     // change the port in use. The procedure owns m_comPort on its thread until it has ended.
     const int portNumber = SelectedPortNumber(m_portCombo);
     DialogResetUser user(*this);
-    RunJob([this, portNumber, &user] { RunResetProcedure(m_comPort, portNumber, user); });
+    RunJob([this, portNumber, &user] {
+        ResetHeard heard;
+        // A reset that the instrument never answered after its identity may not have reached
+        // it: one more box says so, after the procedure's own.
+        if (RunResetProcedure(m_comPort, portNumber, user, &heard) == ResetOutcome::Success &&
+            NoAnswerAfterIdentity(heard.afterIdentity)) {
+            user.ShowMessage(kNoAnswerAfterIdentity);
+        }
+    });
 }
 
 std::string CPelmoraDlg::Query(const char *command) {

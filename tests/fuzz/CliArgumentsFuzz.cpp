@@ -5,19 +5,23 @@
 // a port number exactly when it is written "COM<n>" (any case) or "<n>" with n from 1 to 255,
 // or is the device path or the ports file's URL of that number; an accepted request names a port
 // from 1 to 255 (or "auto" when that is the port given), covers an address range that fits below
-// 2^31, writes only with --yes and never a block, reads a block of 1 to 65536 bytes, and asks no
-// question where none can be asked or where --json is given; a refused one says why; the same
-// arguments always give the same answer.
+// 2^31, writes only with --yes and never a block, writes a float that is finite and a short as
+// given (-32768 to 65535, its bits the value sent), is strict only when --strict is given (and
+// then for a write or a reset alone), reads a block of 1 to 65536 bytes, takes an answer option
+// exactly as the questions take the word, and asks no question where none can be asked or where
+// --json is given; a refused one says why; the same arguments always give the same answer.
 #include "serial/PortMap.h"
 #include "serial/PortUrl.h"
 #include "tests/fuzz/Require.h"
 #include "tools/cli/MemRequest.h"
 #include "tools/cli/PortArgument.h"
 #include "tools/cli/ResetRequest.h"
+#include "tools/cli/YesNoAnswer.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -122,6 +126,27 @@ void CheckMemRequest(const Arguments &args) {
         Require(request.yes && Has(args, "--yes") && request.kind != MemValueKind::Block);
     }
     Require(request.lastFieldZero == Has(args, "--last-field-zero"));
+    Require(request.strict == Has(args, "--strict") && (!request.strict || request.write));
+    if (request.write && request.kind == MemValueKind::Float) {
+        Require(std::isfinite(request.floatValue));
+    }
+    if (request.write && request.kind == MemValueKind::Short) {
+        Require(request.shortGiven >= -32768 && request.shortGiven <= 65535);
+        Require(static_cast<short>(static_cast<std::uint16_t>(request.shortGiven)) ==
+                request.shortValue);
+    }
+}
+
+// The answer that the last "--NAME=WORD" among the arguments gives, as a question takes WORD.
+std::optional<bool> LastAnswer(const Arguments &args, const std::string &name) {
+    std::optional<bool> answer;
+    for (const std::string &arg : args) {
+        if (arg.starts_with(name + "=")) {
+            answer = ReadYesNoAnswer(std::string_view(arg).substr(name.size() + 1));
+            Require(answer.has_value()); // an accepted request took every one of them
+        }
+    }
+    return answer;
 }
 
 void CheckResetRequest(const Arguments &args, bool canAsk) {
@@ -139,6 +164,9 @@ void CheckResetRequest(const Arguments &args, bool canAsk) {
     const bool asksNothing = request.eraseSaved && request.resetCalibration;
     Require(asksNothing || (canAsk && !request.output.json));
     Require(request.output.json == Has(args, "--json"));
+    Require(request.strict == Has(args, "--strict"));
+    Require(request.eraseSaved == LastAnswer(args, "--erase-saved"));
+    Require(request.resetCalibration == LastAnswer(args, "--reset-calibration"));
 }
 
 } // namespace

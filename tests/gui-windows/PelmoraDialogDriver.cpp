@@ -10,10 +10,11 @@
 // and pelmora.exe's CPU time during it are printed (for bench/run-wine-window-bench). With
 // --network the instrument is a ports file's network port (PELMORA_PORTS_FILE in the
 // environment names the file): the list must hold it alone, with its URL and description as
-// tooltip, and the same reset from the keyboard runs through it.
+// tooltip, and the same reset from the keyboard runs through it; with --falls-silent the
+// instrument answers nothing after its identity, and one more box after the last says so.
 //   pelmora-dialog-driver [--silent] PELMORA.EXE SIM_PORT NEW_PORT PICTURE.bmp
 //   pelmora-dialog-driver --layout PELMORA.EXE PICTURE.bmp
-//   pelmora-dialog-driver --network PELMORA.EXE PORT URL DESCRIPTION
+//   pelmora-dialog-driver --network PELMORA.EXE PORT URL DESCRIPTION [--falls-silent]
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -418,7 +419,8 @@ bool Start(const char *exe, PROCESS_INFORMATION &process) {
 // question, N to the second, Enter on the last box. Until the first question the procedure
 // talks to the slow instrument: the window must answer the system meanwhile, and neither the
 // close command nor Escape may end it.
-void ResetFromTheKeyboard(HWND dialog, const PROCESS_INFORMATION &process, bool silent) {
+void ResetFromTheKeyboard(HWND dialog, const PROCESS_INFORMATION &process, bool silent,
+                          bool fallsSilent = false) {
     const DWORD pid = process.dwProcessId;
     Press(dialog, VK_TAB);
     Press(dialog, VK_TAB);
@@ -449,6 +451,10 @@ void ResetFromTheKeyboard(HWND dialog, const PROCESS_INFORMATION &process, bool 
         Check(AnswerBox(pid, dialog, 'N') == msg::kResetCalibrationQuestion,
               "N answers the second question");
         Check(AnswerBox(pid, dialog, VK_RETURN) == msg::kSuccess, "the last box says it is done");
+        if (fallsSilent) {
+            Check(AnswerBox(pid, dialog, VK_RETURN) == msg::kNoAnswerAfterIdentity,
+                  "one more box says that the instrument did not answer after its identity");
+        }
     }
     std::printf("the reset took %lld ms, and %lld ms of pelmora.exe's CPU\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -474,7 +480,7 @@ void EndWithEscape(HWND dialog, PROCESS_INFORMATION &process) {
 // The instrument behind a server, as the ports file's PORT: listed alone with the entry's URL
 // and description, then reset from the keyboard.
 int DriveNetworkPort(const char *exe, const std::string &port, const std::string &url,
-                     const std::string &description) {
+                     const std::string &description, bool fallsSilent) {
     KeepOnlyPort({});
     PROCESS_INFORMATION process{};
     if (!Start(exe, process)) {
@@ -497,7 +503,7 @@ int DriveNetworkPort(const char *exe, const std::string &port, const std::string
     const std::string tip = ToolTipOf(dialog, combo);
     std::printf("tooltip: %s\n", tip.c_str());
     Check(tip == url + " \u2014 " + description, "the tooltip shows the URL and the description");
-    ResetFromTheKeyboard(dialog, process, false);
+    ResetFromTheKeyboard(dialog, process, false, fallsSilent);
     EndWithEscape(dialog, process);
     return g_failures > 100 ? 100 : g_failures;
 }
@@ -505,8 +511,9 @@ int DriveNetworkPort(const char *exe, const std::string &port, const std::string
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc == 6 && std::string(argv[1]) == "--network") {
-        return DriveNetworkPort(argv[2], std::string("COM") + argv[3], argv[4], argv[5]);
+    if ((argc == 6 || argc == 7) && std::string(argv[1]) == "--network") {
+        return DriveNetworkPort(argv[2], std::string("COM") + argv[3], argv[4], argv[5],
+                                argc == 7 && std::string(argv[6]) == "--falls-silent");
     }
     const bool silent = argc == 6 && std::string(argv[1]) == "--silent";
     if (silent) {

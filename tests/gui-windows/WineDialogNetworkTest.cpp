@@ -45,5 +45,31 @@ TEST(WineDialog, ListsThePortsFileEntryAndResetsThroughItFromTheKeyboard) {
     EXPECT_EQ(sim.Transcript(), expected) << driver.out;
 }
 
+// An instrument that answers nothing after its identity: the same boxes and lines, then one
+// more box that says so.
+TEST(WineDialog, SaysSoWhenTheInstrumentFallsSilentAfterItsIdentity) {
+    for (const char *program : {PELMORA_WINDOWS_GUI_PATH, PELMORA_DIALOG_DRIVER_PATH}) {
+        ASSERT_TRUE(fs::exists(program)) << program << " is not built (scripts/build-windows)";
+    }
+    test::SimProcess sim({"--silent-after-idn"}, 7);
+    const test::Ser2netProcess server(sim.SlavePath(), test::Ser2netProcess::Mode::Rfc2217);
+    const std::string portsFile = sim.DeviceDir() + "/ports";
+    std::ofstream(portsFile) << "COM9 " << server.Url() << " Bench 3 driver\n";
+    const test::ScopedEnv onlyThisFile("PELMORA_PORTS_FILE", test::OnDriveZ(portsFile));
+
+    const test::ProgramResult driver = test::RunProgram(
+        PELMORA_WINE_DESKTOP,
+        {PELMORA_WINE_PREFIX, "--", "wine", PELMORA_DIALOG_DRIVER_PATH, "--network",
+         PELMORA_WINDOWS_GUI_PATH, "9", server.Url(), "Bench 3 driver", "--falls-silent"});
+    EXPECT_EQ(driver.exitStatus, 0) << driver.out << driver.err << server.Log();
+    const std::vector<std::string> expected = {"38400\t\\r\\n",
+                                               "38400\tTERMINAL OFF\\r\\n",
+                                               "38400\t*IDN?\\r\\n",
+                                               "38400\tERR?\\r\\n",
+                                               "38400\t*RST;*RST 1;ERR?;LOCAL\\r\\n",
+                                               "38400\t*RST 1;ERR?;LOCAL\\r\\n"};
+    EXPECT_EQ(sim.Transcript(), expected) << driver.out;
+}
+
 } // namespace
 } // namespace pelmora

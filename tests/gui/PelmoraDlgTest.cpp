@@ -336,6 +336,14 @@ private slots:
             << QStringList() << QList<Button>{Button::No, Button::No, Button::Ok}
             << QStringList{msg::kEraseSavedQuestion, msg::kResetCalibrationQuestion, msg::kSuccess}
             << QList<int>{1, 1, 0} << false;
+        // An instrument that falls silent after its identity: one more box says so, after the
+        // reset's own.
+        QTest::newRow("silent after its identity")
+            << QStringList{"--silent-after-idn"}
+            << QList<Button>{Button::No, Button::No, Button::Ok, Button::Ok}
+            << QStringList{msg::kEraseSavedQuestion, msg::kResetCalibrationQuestion, msg::kSuccess,
+                           msg::kNoAnswerAfterIdentity}
+            << QList<int>{1, 1, 0, 0} << false;
         QTest::newRow("silent instrument") << QStringList{"--silent"} << QList<Button>{Button::Ok}
                                            << QStringList{msg::kNotFound} << QList<int>{0} << false;
     }

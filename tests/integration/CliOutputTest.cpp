@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -129,6 +130,17 @@ TEST_F(CliOutput, TraceLinesCarryTheTimeToStandardErrorOrAFile) {
     const auto noFile = RunCli({"identify", "COM7", "--trace=" + m_sim.DeviceDir() + "/no/t"});
     EXPECT_EQ(noFile.exitStatus, 2);
     EXPECT_NE(noFile.err.find("cannot write the trace"), std::string::npos);
+}
+
+// A device path is traced as the system writes it: a backslash in it is not doubled.
+TEST_F(CliOutput, TheTraceShowsADevicePathAsItIs) {
+    const std::string dir = m_sim.DeviceDir() + "/back\\slash";
+    std::filesystem::create_directory_symlink(m_sim.DeviceDir(), dir);
+    const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", dir);
+    const auto result = RunCli({"identify", "COM7", "--trace"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.err.find(" ms  " + dir + "/COM7 opened at 38400 baud.\n"), std::string::npos)
+        << result.err;
 }
 
 class CliOutputSilent : public CliOutput {

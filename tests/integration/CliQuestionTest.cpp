@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -34,6 +35,9 @@ std::string ReadFile(const std::string &path) {
     return text.str();
 }
 
+const std::string kFound =
+    "Found the instrument at 38400 baud: Tamrik Instruments,TLD-4020,SIM0001,1.1.0\n";
+
 size_t Count(const std::string &text, const std::string &piece) {
     size_t count = 0;
     for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
@@ -47,6 +51,7 @@ size_t Count(const std::string &text, const std::string &piece) {
 struct Typing {
     std::string typed;
     int hangUpAtPrompt = 0;
+    int signal = 0; // sent instead of hanging up, when not 0
 };
 
 struct CliRun {
@@ -85,11 +90,15 @@ CliRun ResetOnTerminal(const Typing &typing) {
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(5ms);
         }
-        ::close(master);
+        if (typing.signal != 0) {
+            ::kill(cli, typing.signal);
+        } else {
+            ::close(master);
+        }
     }
     int status = -1;
     ::waitpid(cli, &status, 0);
-    if (typing.hangUpAtPrompt == 0) {
+    if (typing.hangUpAtPrompt == 0 || typing.signal != 0) {
         ::close(master);
     }
     CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
@@ -143,7 +152,7 @@ TEST(CliQuestions, AnInterruptedAnswerStopsTheResetWithNothingMoreSent) {
         const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
         const CliRun run = ResetOnTerminal(c.typing);
         EXPECT_EQ(run.exitStatus, 3);
-        EXPECT_EQ(run.out, "") << "no success text";
+        EXPECT_EQ(run.out, kFound) << "no success text";
         EXPECT_EQ(run.err.find(msg::kSuccess), std::string::npos);
         EXPECT_NE(run.err.find("pelmora-cli: the question was not answered " + c.how),
                   std::string::npos)
@@ -155,12 +164,31 @@ TEST(CliQuestions, AnInterruptedAnswerStopsTheResetWithNothingMoreSent) {
     }
 }
 
+// A signal while a question waits stops the reset there, as the end of the input does, but
+// ends with the signal's status.
+TEST(CliQuestions, ASignalAtAQuestionSaysWhatWasSent) {
+    SimProcess sim;
+    const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
+    const CliRun run = ResetOnTerminal({"y\n", 2, SIGTERM});
+    EXPECT_EQ(run.exitStatus, 128 + SIGTERM);
+    EXPECT_EQ(run.out, kFound);
+    EXPECT_NE(run.err.find("pelmora-cli: interrupted (SIGTERM): the reset stopped there.\n"
+                           "Sent: the general reset (*RST;*RST 1;ERR?;LOCAL) and the erasing of "
+                           "saved configurations (*RST 1;ERR?;LOCAL).\n"
+                           "Nothing more was sent: calibration kept.\n"),
+              std::string::npos)
+        << run.err;
+    const std::vector<std::string> wire = sim.Transcript();
+    ASSERT_FALSE(wire.empty());
+    EXPECT_EQ(wire.back(), "38400\t*RST 1;ERR?;LOCAL\\r\\n");
+}
+
 TEST(CliQuestions, WholeAnswersGoOnToTheEnd) {
     SimProcess sim;
     const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
     const CliRun run = ResetOnTerminal({"sure\nno\nYes\n"});
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.out, std::string(msg::kSuccess) + "\n");
+    EXPECT_EQ(run.out, kFound + msg::kSuccess + "\n");
     EXPECT_EQ(Count(run.err, "(y/n) "), 3u) << "the unclear answer is asked again";
     const std::vector<std::string> wire = sim.Transcript();
     ASSERT_FALSE(wire.empty());

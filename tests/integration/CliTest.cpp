@@ -106,9 +106,27 @@ TEST_F(CliAgainstSimulator, JsonWithoutBothAnswersIsRefusedEvenOnATerminal) {
 TEST_F(CliAgainstSimulator, ResetSucceedsWithTheAnswersGiven) {
     const auto result = RunCli({"reset", "com7", "--erase-saved=yes", "--reset-calibration=no"});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.out, std::string(msg::kSuccess) + "\n");
+    EXPECT_EQ(result.out,
+              "Found the instrument at 38400 baud: Tamrik Instruments,TLD-4020,SIM0001,1.1.0\n" +
+                  std::string(msg::kSuccess) + "\n");
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(WireHas("38400\t*RST 1;ERR?;LOCAL\\r\\n"));
+}
+
+// The answers are the words that the questions take, in any capitals.
+TEST_F(CliAgainstSimulator, AnswerOptionsTakeTheWordsOfTheQuestions) {
+    const std::pair<const char *, bool> cases[] = {
+        {"YES", true}, {"y", true}, {"Yes", true}, {"N", false}, {"No", false}, {"nO", false},
+    };
+    int erased = 0;
+    for (const auto &[word, yes] : cases) {
+        const auto result = RunCli(
+            {"reset", "COM7", std::string("--erase-saved=") + word, "--reset-calibration=n"});
+        EXPECT_EQ(result.exitStatus, 0) << word << ": " << result.err;
+        erased += yes ? 1 : 0;
+    }
+    const auto wire = m_sim.Transcript();
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), "38400\t*RST 1;ERR?;LOCAL\\r\\n"), erased);
 }
 
 TEST_F(CliAgainstSimulator, ADevicePathStandsForItsPortAndTraceShowsTheLines) {

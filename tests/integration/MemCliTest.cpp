@@ -64,6 +64,7 @@ TEST_F(MemCli, WrongUsageAndAWriteWithoutYesExitWith2AndOpenNothing) {
         {"mem", "read", "COM7", "0x7FFFFFC1", "--block=64"},
         {"mem", "write", "COM7", "2147483646", "--float=1", "--yes"},
         {"mem", "write", "COM7", "2147483647", "--short=1", "--yes"},
+        {"mem", "read", "COM7", "100", "--byte", "--strict"},
     };
     for (const Args &args : cases) {
         const auto result = RunCli(args);
@@ -72,6 +73,50 @@ TEST_F(MemCli, WrongUsageAndAWriteWithoutYesExitWith2AndOpenNothing) {
         EXPECT_EQ(result.out, "");
     }
     EXPECT_EQ(m_sim.Transcript(), Lines{});
+}
+
+// A float that is out of range is refused with what is wrong with it: too close to 0 is not
+// "not a finite number".
+TEST_F(MemCli, AFloatOutOfRangeSaysWhichWay) {
+    const struct {
+        const char *value;
+        const char *said;
+    } cases[] = {
+        {"1e-50", "pelmora-cli: --float=1e-50 is too close to 0 for a float: the smallest is about "
+                  "1.4e-45 (give 0 to write 0)"},
+        {"-1e-50", "pelmora-cli: --float=-1e-50 is too close to 0 for a float: the smallest is "
+                   "about 1.4e-45 (give 0 to write 0)"},
+        {"1e39",
+         "pelmora-cli: --float=1e39 is too large for a float: the largest is about 3.4e+38"},
+        {"inf", "pelmora-cli: --float takes a finite number, such as 1.5 or -2e-3"},
+        {"1.5x", "pelmora-cli: --float takes a number, such as 1.5 or -2e-3"},
+    };
+    for (const auto &c : cases) {
+        const auto result =
+            RunCli({"mem", "write", "COM7", "100", std::string("--float=") + c.value, "--yes"});
+        EXPECT_EQ(result.exitStatus, 2) << c.value;
+        EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.said);
+    }
+    // The smallest float itself is written, as the nearest float to what was given.
+    const auto smallest = RunCli({"mem", "write", "COM7", "100", "--float=1.4e-45", "--yes"});
+    EXPECT_EQ(smallest.exitStatus, 0) << smallest.err;
+    EXPECT_EQ(smallest.out, "Wrote 1.40129846e-45 (0x00000001) at 100.\n");
+}
+
+// A 2-byte value is reported as it was given, whatever its sign as a short.
+TEST_F(MemCli, AShortWriteSaysTheValueAsGiven) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"65535", "Wrote 65535 (0xFFFF) at 10.\n"},
+        {"0xFFFF", "Wrote 65535 (0xFFFF) at 10.\n"},
+        {"-1", "Wrote -1 (0xFFFF) at 10.\n"},
+        {"32768", "Wrote 32768 (0x8000) at 10.\n"},
+    };
+    for (const auto &[value, said] : cases) {
+        const auto result =
+            RunCli({"mem", "write", "COM7", "10", std::string("--short=") + value, "--yes"});
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_EQ(result.out, said);
+    }
 }
 
 TEST_F(MemCli, ARangePastTheHighestAddressSaysSo) {

@@ -37,11 +37,17 @@ public:
         const size_t index = m_asked++;
         return index < m_answers.size() && m_answers[index];
     }
+    void InstrumentFound(const std::string &identity, int baudRate) override {
+        found.push_back(std::to_string(baudRate) + " " + identity);
+    }
+    bool StopRequested() const override { return stopAtQuestion > 0 && m_asked >= stopAtQuestion; }
     void BeginBusy() override { ++busy; }
     void EndBusy() override { --busy; }
 
     Lines shown;
+    Lines found; // "rate identity" of each InstrumentFound
     int busy = 0;
+    size_t stopAtQuestion = 0; // asks to stop once this question (from 1) was answered
 
 private:
     std::vector<bool> m_answers;
@@ -226,14 +232,65 @@ TEST(ResetProcedure, ReportsWhatTheConnectionPhaseHeardAtEachRate) {
     ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
     CComPort port;
     ScriptedUser user;
-    ConnectResult heard;
+    ResetHeard heard;
     ASSERT_EQ(RunResetProcedure(port, sim.Port(), user, &heard), ResetOutcome::Success);
-    EXPECT_EQ(heard.baudRate, 9600);
-    ASSERT_EQ(heard.attempts.size(), 2u);
-    EXPECT_EQ(heard.attempts[0].baudRate, 38400);
-    EXPECT_EQ(heard.attempts[1].baudRate, 9600);
-    EXPECT_EQ(heard.attempts[1].drained, (Lines{"STATUS 1", "STATUS 2"}));
-    EXPECT_EQ(heard.attempts[1].reply, "Tamrik Instruments,TLD-4020,SIM0001,1.1.0");
+    const ConnectResult &connection = heard.connection;
+    EXPECT_EQ(connection.baudRate, 9600);
+    ASSERT_EQ(connection.attempts.size(), 2u);
+    EXPECT_EQ(connection.attempts[0].baudRate, 38400);
+    EXPECT_EQ(connection.attempts[1].baudRate, 9600);
+    EXPECT_EQ(connection.attempts[1].drained, (Lines{"STATUS 1", "STATUS 2"}));
+    EXPECT_EQ(connection.attempts[1].reply, "Tamrik Instruments,TLD-4020,SIM0001,1.1.0");
+}
+
+// The answers to ERR? are kept as heard, and change nothing that is sent or shown: the
+// instrument's error numbers and its silence are for the front ends to report.
+TEST(ResetProcedure, KeepsEveryAnswerAfterTheIdentityAndShowsTheSame) {
+    const struct {
+        const char *name;
+        std::vector<std::string> simArgs;
+        const char *answer;
+    } cases[] = {
+        {"errors", {"--err-answer", "-113,\"Undefined header\""}, "-113,\"Undefined header\""},
+        {"silent after its identity", {"--silent-after-idn"}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimProcess sim(c.simArgs);
+        ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
+        CComPort port;
+        ScriptedUser user({true, true});
+        ResetHeard heard;
+        EXPECT_EQ(RunResetProcedure(port, sim.Port(), user, &heard), ResetOutcome::Success);
+        EXPECT_EQ(user.shown, Concat({kBothQuestions, {msg::kSuccess}}));
+        EXPECT_EQ(user.found, Lines{"38400 Tamrik Instruments,TLD-4020,SIM0001,1.1.0"});
+        const Lines wire = Concat({Attempt("38400"), kResetLines, kEraseLine, kCalibrationLines});
+        EXPECT_EQ(sim.Transcript(), wire);
+        ASSERT_EQ(heard.afterIdentity.size(), 11u);
+        EXPECT_EQ(heard.afterIdentity[1].line, "*RST;*RST 1;ERR?;LOCAL\r\n");
+        EXPECT_EQ(heard.afterIdentity[10].line,
+                  "TEC:CHAN 4;TEC:USERCAL:EDIT 1;RESET;ERR?;LOCAL\r\n");
+        for (const ErrorQuery &query : heard.afterIdentity) {
+            EXPECT_EQ(query.answer, c.answer) << query.line;
+        }
+    }
+}
+
+// A stop asked for while the first question is shown: its Yes sends nothing more, the second
+// question is not asked, and no ending message is shown for the user object to contradict.
+TEST(ResetProcedure, AStopSendsNothingMore) {
+    SimProcess sim;
+    ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
+    CComPort port;
+    ScriptedUser user({true, true});
+    user.stopAtQuestion = 1;
+    ResetHeard heard;
+    EXPECT_EQ(RunResetProcedure(port, sim.Port(), user, &heard), ResetOutcome::Stopped);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(user.busy, 0);
+    EXPECT_EQ(user.shown, Lines{msg::kEraseSavedQuestion});
+    EXPECT_EQ(heard.afterIdentity.size(), 2u);
+    EXPECT_EQ(sim.Transcript(), Concat({Attempt("38400"), kResetLines}));
 }
 
 TEST(IdentityRule, AcceptsEitherMakerAnywhereCaseSensitive) {

@@ -26,6 +26,10 @@ inline constexpr const char *kConnectionLost =
     "The connection to the instrument was lost during the reset. Check the connection and try "
     "again.";
 inline constexpr const char *kForcing = "Forcing update.";
+// Said after the outcome when the instrument answered nothing after its identity.
+inline constexpr const char *kNoAnswerAfterIdentity =
+    "The instrument did not answer after identifying itself: none of the lines sent since got an "
+    "answer; check that it is still connected.";
 
 // The main dialog: its caption, then its texts in template order.
 inline constexpr const char *kMainCaption = "Instrument Reset";

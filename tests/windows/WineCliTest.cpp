@@ -165,6 +165,17 @@ TEST_F(WineCli, ResetEndsAsOnLinuxOnEveryWayOut) {
         {{"--chatty", "3"}, answers, 0},
         // The instrument hangs up after the reset line: the connection is lost.
         {{"--hangup-after", "5"}, answers, 1, test::user_texts::kConnectionLost},
+        // Its answers to ERR? after the identity: error numbers, then silence; --strict fails.
+        {{"--err-answer", "-113,\"Undefined header\""},
+         answers,
+         0,
+         "pelmora-cli: the instrument reported an error after *RST;*RST 1;ERR?;LOCAL: "
+         "-113,\"Undefined header\"\n"},
+        {{"--err-answer", "201"}, {"--erase-saved=Y", "--reset-calibration=No", "--strict"}, 1},
+        {{"--silent-after-idn"},
+         {"--erase-saved=YES", "--reset-calibration=n", "--strict"},
+         1,
+         "The instrument did not answer after identifying itself"},
     };
     for (const auto &c : cases) {
         Args command = {"reset"};
@@ -242,7 +253,9 @@ TEST_F(WineCli, TakesTheDevicePathAndAsksOnlyAConsole) {
     const CommandRun byPath = UnderWineAsGiven(
         {}, {"reset", "\\\\.\\COM5", "--erase-saved=no", "--reset-calibration=no"});
     EXPECT_EQ(byPath.result.exitStatus, 0) << byPath.result.err;
-    EXPECT_EQ(byPath.result.out, std::string(test::user_texts::kSuccess) + "\n");
+    EXPECT_EQ(byPath.result.out,
+              "Found the instrument at 38400 baud: Tamrik Instruments,TLD-4020,SIM0001,1.1.0\n" +
+                  std::string(test::user_texts::kSuccess) + "\n");
 
     // Standard input is the null device here: a character device, but no console.
     const CommandRun unanswered = UnderWineAsGiven({}, {"reset", "COM5"});
@@ -256,6 +269,35 @@ TEST_F(WineCli, MemoryReadAndWriteAsOnLinux) {
     ExpectSameRun(sim, {"mem", "read", "100", "--float"}, 0);
     ExpectSameRun(sim, {"mem", "read", "96", "--block=16"}, 0);
     ExpectSameRun(sim, {"mem", "write", "200", "--short=-2", "--yes"}, 0);
+    ExpectSameRun(sim, {"mem", "write", "200", "--short=65535", "--yes"}, 0, "");
+    ExpectSameRun(
+        {"--err-answer", "201"}, {"mem", "write", "200", "--byte=1", "--yes", "--strict"}, 1,
+        "pelmora-cli: the instrument reported an error after !!WRITE 200, 1, 1;ERR?: 201");
+    ExpectSameRun({"--silent-after-idn"}, {"mem", "write", "200", "--float=2.5", "--yes"}, 0,
+                  "The instrument did not answer after identifying itself");
+}
+
+// Values that a float cannot hold are refused alike, with what is wrong with them.
+TEST_F(WineCli, FloatsOutOfRangeAreRefusedAsOnLinux) {
+    for (const char *value : {"1e-50", "-1e-50", "1e39", "inf", "1.5x"}) {
+        const Args command = {"mem",  "write", "COM5", "200", std::string("--float=") + value,
+                              "--yes"};
+        const ProgramResult onLinux = test::RunCli(command);
+        Args underWine = command;
+        underWine.insert(underWine.begin(), {PELMORA_WINE_PREFIX, PELMORA_WINDOWS_CLI_PATH});
+        const ProgramResult result = test::RunProgram(PELMORA_WINE_RUN, underWine);
+        EXPECT_EQ(onLinux.exitStatus, 2) << value;
+        EXPECT_EQ(result.exitStatus, 2) << value;
+        EXPECT_EQ(WithLinuxLineEnds(result.err), onLinux.err) << value;
+    }
+}
+
+// The trace names the device path once, as Windows writes it.
+TEST_F(WineCli, TheTraceWritesTheDevicePathAsWindowsDoes) {
+    const CommandRun run = UnderWine({}, {"identify", "--trace"});
+    EXPECT_EQ(run.result.exitStatus, 0) << run.result.err;
+    EXPECT_NE(run.result.err.find(" ms  \\\\.\\COM5 opened at 38400 baud.\n"), std::string::npos)
+        << run.result.err;
 }
 
 // A scan of the prefix's two ports at once: the instrument on COM5, a silent one on COM6. They

@@ -14,7 +14,7 @@ enum class InputLine {
     Line,        // a whole line, ended by the Enter key
     EndOfInput,  // Ctrl-D (Ctrl-Z on Windows), or the input ended before a line was complete
     ReadError,   // the terminal could not be read (it went away)
-    Interrupted, // Ctrl-C or Ctrl-Break stopped the read (Windows; Linux ends on the signal)
+    Interrupted, // Ctrl-C, Ctrl-Break or a signal that the program noted stopped the read
 };
 
 // Reads one line from standard input, without its line end, into `line`.

@@ -1,5 +1,7 @@
 #include "tools/cli/InputTerminal.h"
 
+#include "tools/cli/SignalExit.h"
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -17,6 +19,10 @@ InputLine ReadInputLine(std::string &line) {
         char c = 0;
         const ssize_t n = ::read(STDIN_FILENO, &c, 1);
         if (n < 0 && errno == EINTR) {
+            // A signal that the program only noted stops the question; any other is no reason.
+            if (NotedInterruption()) {
+                return InputLine::Interrupted;
+            }
             continue;
         }
         if (n < 0) {

@@ -4,6 +4,7 @@
 #include "instrument/MemoryAccess.h"
 #include "serial/ComPort.h"
 #include "serial/PortMap.h"
+#include "tools/cli/AnswersReport.h"
 #include "tools/cli/CommandPort.h"
 #include "tools/cli/ConnectReport.h"
 #include "tools/cli/JsonOutput.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr const char *kMemHelp =
     R"help(Usage: pelmora-cli mem read PORT ADDRESS --float|--short|--byte|--block=N [OPTIONS]
        pelmora-cli mem write PORT ADDRESS --float=V|--short=V|--byte=V [OPTIONS] --yes
+                             [--strict]
 
 Reads or writes the instrument's memory by address. The instrument is found first as the
 reset finds it: 38400 baud, then 9600, and it must identify itself as a Tamrik or Orvandell
@@ -39,17 +41,23 @@ instrument. Values lie in its memory least significant byte first.
   --block=N          read N bytes (1 to 65536), 64 to a command, shown as a hex dump
   --last-field-zero  send 0 instead of 1 in the last field of every command
   --yes              go ahead with a write: it changes the instrument's memory
+  --strict           a write fails (exit 1) when the instrument answered ERR? with an
+                     error number, or did not answer any line of the write
   --json             print one JSON object instead, the value(s) read or written in
                      "values" (NaN and infinities as "NaN", "Infinity", "-Infinity") and
-                     each value's bytes as in memory in "raw" ("0000C03F" for 1.5)
+                     each value's bytes as in memory in "raw" ("0000C03F" for 1.5);
+                     for a write also "answers" and "silent_after_identity"
   --trace            show every line sent and received on standard error, with the time
                      in ms
   --trace=FILE       write that trace to FILE instead
 
-A read prints the value and its bits ("1 (0x3F800000)"); a write prints what it wrote.
-When no instrument answers, standard error says what was heard at each rate.
-Exit status: 0 done, 1 port or instrument failed or no valid answer to a read, 2 wrong
-usage (nothing was opened; also a write without --yes), 4 output could not be written.
+A read prints the value and its bits ("1 (0x3F800000)"); a write prints what it wrote, and
+standard error names every error number that the instrument answered ERR? with, and says so
+when the instrument answered nothing at all. When no instrument answers, standard error says
+what was heard at each rate.
+Exit status: 0 done, 1 port or instrument failed or no valid answer to a read (with --strict
+also an error number or no answer to a write), 2 wrong usage (nothing was opened; also a
+write without --yes), 4 output could not be written.
 )help";
 
 // What a read or a write did: the text for a person, and for --json the values and each
@@ -119,27 +127,29 @@ std::optional<MemResult> Read(CComPort &port, const MemRequest &r) {
     return std::nullopt;
 }
 
-// Writes; nothing when the port was lost on the way.
-std::optional<MemResult> Write(CComPort &port, const MemRequest &r) {
+// Writes; nothing when the port was lost on the way. `answers` receives each line sent with
+// the answer read after it.
+std::optional<MemResult> Write(CComPort &port, const MemRequest &r,
+                               std::vector<ErrorQuery> &answers) {
     bool ok = false;
     std::string written;
     Json value;
     std::string raw;
     switch (r.kind) {
     case MemValueKind::Float:
-        ok = MemWriteFloat(port, r.address, r.lastFieldZero, r.floatValue);
+        ok = MemWriteFloat(port, r.address, r.lastFieldZero, r.floatValue, &answers);
         written = DescribeFloat(r.floatValue);
         value = FloatJson(r.floatValue);
         raw = MemoryBytesHex(r.floatValue);
         break;
     case MemValueKind::Short:
-        ok = MemWriteShort(port, r.address, r.lastFieldZero, r.shortValue);
-        written = DescribeShort(r.shortValue);
-        value = r.shortValue;
+        ok = MemWriteShort(port, r.address, r.lastFieldZero, r.shortValue, &answers);
+        written = DescribeWrittenShort(r.shortGiven);
+        value = r.shortGiven;
         raw = MemoryBytesHex(r.shortValue);
         break;
     case MemValueKind::Byte:
-        ok = MemWriteByte(port, r.address, r.lastFieldZero, r.byteValue);
+        ok = MemWriteByte(port, r.address, r.lastFieldZero, r.byteValue, &answers);
         written = DescribeByte(r.byteValue);
         value = r.byteValue;
         raw = MemoryBytesHex(r.byteValue);
@@ -181,9 +191,10 @@ int RunMemCommand(const Arguments &args) {
     }
     const ConnectResult connected = ConnectToInstrument(port, request.port);
     std::optional<MemResult> result;
+    std::vector<ErrorQuery> answers;
     bool lost = false;
     if (connected.status == ConnectStatus::Connected) {
-        result = request.write ? Write(port, request) : Read(port, request);
+        result = request.write ? Write(port, request, answers) : Read(port, request);
         // Only the port's own I/O closes it before the end: the device went away.
         lost = !result && !port.IsOpen();
         if (!result) {
@@ -205,11 +216,16 @@ int RunMemCommand(const Arguments &args) {
         object["type"] = KindName(request.kind);
         object["values"] = result ? result->values : Json::array();
         object["raw"] = result ? result->raw : Json::array();
+        if (request.write) {
+            AddAnswers(object, answers);
+        }
         PrintJson(object);
     } else if (result) {
         std::cout << result->text;
     }
-    return result ? kExitSuccess : kExitFailure;
+    ReportAnswers(answers, result.has_value());
+    const bool failsStrict = request.strict && AnswersFailStrict(answers);
+    return result && !failsStrict ? kExitSuccess : kExitFailure;
 }
 
 } // namespace pelmora::cli

@@ -23,6 +23,11 @@ std::string DescribeShort(short value) {
                       static_cast<unsigned>(static_cast<std::uint16_t>(value)));
 }
 
+std::string DescribeWrittenShort(int given) {
+    return FormatText("%d (0x%04X)", given,
+                      static_cast<unsigned>(static_cast<std::uint16_t>(given)));
+}
+
 std::string DescribeByte(unsigned char value) {
     return FormatText("%u (0x%02X)", static_cast<unsigned>(value), static_cast<unsigned>(value));
 }

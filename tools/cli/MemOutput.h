@@ -8,6 +8,8 @@ namespace pelmora::cli {
 std::string DescribeFloat(float value);        // "1 (0x3F800000)"
 std::string DescribeShort(short value);        // "-2 (0xFFFE)"
 std::string DescribeByte(unsigned char value); // "255 (0xFF)"
+// A 2-byte value written as the user gave it (-32768 to 65535) and its bits: "65535 (0xFFFF)".
+std::string DescribeWrittenShort(int given);
 
 // A value's bytes as they lie in the instrument's memory (least significant first), two
 // hexadecimal digits each: 1.5f is "0000C03F".

@@ -34,15 +34,30 @@ bool ParseInteger(const std::string &text, long long low, long long high, long l
     return value >= low && value <= high;
 }
 
-bool ParseFloat(const std::string &text, float &value) {
+// A decimal number that a float can hold; otherwise what is wrong with it.
+std::optional<std::string> ParseFloat(const std::string &text, float &value) {
     float parsed = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(parsed)) {
-        return false;
+    if (text.empty() || end != text.data() + text.size() ||
+        (ec != std::errc() && ec != std::errc::result_out_of_range)) {
+        return "--float takes a number, such as 1.5 or -2e-3";
+    }
+    if (ec == std::errc::result_out_of_range) {
+        // Out of range one way or the other: the same text read as a double tells which.
+        double wide = 0;
+        std::from_chars(text.data(), text.data() + text.size(), wide);
+        if (std::fabs(wide) < 1) {
+            return "--float=" + text +
+                   " is too close to 0 for a float: the smallest is about 1.4e-45 (give 0 to "
+                   "write 0)";
+        }
+        return "--float=" + text + " is too large for a float: the largest is about 3.4e+38";
+    }
+    if (!std::isfinite(parsed)) {
+        return "--float takes a finite number, such as 1.5 or -2e-3";
     }
     value = parsed;
-    return true;
+    return std::nullopt;
 }
 
 // "--name" or "--name=value": which kind of value it names, and its text after "=".
@@ -70,15 +85,13 @@ std::optional<std::string> TakeValue(MemRequest &request, const std::string &val
     long long number = 0;
     switch (request.kind) {
     case MemValueKind::Float:
-        if (!ParseFloat(value, request.floatValue)) {
-            return "--float takes a finite number, such as 1.5 or -2e-3";
-        }
-        return std::nullopt;
+        return ParseFloat(value, request.floatValue);
     case MemValueKind::Short:
         if (!ParseInteger(value, INT16_MIN, UINT16_MAX, number)) {
             return "--short takes an integer from -32768 to 65535 (or 0x0 to 0xFFFF)";
         }
         request.shortValue = static_cast<short>(static_cast<std::uint16_t>(number));
+        request.shortGiven = static_cast<int>(number);
         return std::nullopt;
     case MemValueKind::Byte:
         if (!ParseInteger(value, 0, UINT8_MAX, number)) {
@@ -154,6 +167,8 @@ std::optional<std::string> ParseMemRequest(const Arguments &args, const PortMap 
             request.lastFieldZero = true;
         } else if (*arg == "--yes") {
             request.yes = true;
+        } else if (*arg == "--strict") {
+            request.strict = true;
         } else if (!TakeOutputOption(*arg, request.output)) {
             return "unknown option '" + *arg + "'";
         }
@@ -179,6 +194,9 @@ std::optional<std::string> ParseMemRequest(const Arguments &args, const PortMap 
     if (static_cast<long long>(request.address) + count - 1 > INT_MAX) {
         return "the " + std::to_string(count) + " bytes from address " + positional[1] +
                " go past the highest address, 2147483647";
+    }
+    if (request.strict && !request.write) {
+        return "--strict is for mem write: a read already fails without a valid answer";
     }
     if (request.write && !request.yes) {
         return "a write changes the instrument's memory: add --yes to go ahead";

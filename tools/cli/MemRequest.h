@@ -20,9 +20,12 @@ struct MemRequest {
     int blockLength = 0;  // for a block read
     float floatValue = 0; // the value of a write
     short shortValue = 0; // written as its 16 bits; -32768 to 65535 are accepted
+    int shortGiven = 0;   // the short value as given, 65535 as 65535, for the report
     unsigned char byteValue = 0;
     bool lastFieldZero = false;
     bool yes = false;
+    // A write fails (exit 1) when the instrument reported an error or did not answer at all.
+    bool strict = false;
     OutputOptions output;
 };
 

@@ -20,6 +20,7 @@ constexpr std::pair<Outcome, const char *> kOutcomeNames[] = {
     {Outcome::ConnectionLost, "connection-lost"},
     {Outcome::NoValidAnswer, "no-valid-answer"},
     {Outcome::AnswerInterrupted, "answer-interrupted"},
+    {Outcome::Interrupted, "interrupted"},
     {Outcome::SystemConsole, "system-console"},
     {Outcome::Found, "found"},
     {Outcome::SeveralFound, "several-found"},
@@ -66,6 +67,8 @@ Outcome OutcomeOf(ResetOutcome outcome) {
         return Outcome::ConnectionLost;
     case ResetOutcome::AnswerInterrupted:
         return Outcome::AnswerInterrupted;
+    case ResetOutcome::Stopped:
+        return Outcome::Interrupted;
     }
     return Outcome::ConnectionLost; // not reached: every outcome is named above
 }

@@ -23,6 +23,7 @@ enum class Outcome {
     ConnectionLost,    // the port went away after the instrument was found
     NoValidAnswer,     // a memory read got no reply that holds the bytes asked for
     AnswerInterrupted, // a question of the reset went unanswered
+    Interrupted,       // a signal (Ctrl-C) stopped the reset after the instrument was found
     SystemConsole,     // the port is the system console: refused, or not asked by a scan
     Found,             // a scan found at least one accepted instrument
     SeveralFound,      // "auto" found more than one instrument, and used none

@@ -14,6 +14,8 @@ namespace {
 
 bool g_outputFailed = false;
 bool g_usageErrorsInJson = false;
+// Why standard output could not be written when it was flushed before the end, if it was.
+int g_earlyOutputError = 0;
 
 // Flushes the stream and checks that every write to it went through, then closes it. False
 // when any of it failed; `error` is then the error number when it is still known, else 0 (a
@@ -41,10 +43,19 @@ void NoteOutputFailure(const std::string &what, int error) {
     std::cerr << std::endl;
 }
 
+void FlushStandardOutput() {
+    errno = 0;
+    std::cout.flush();
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || std::cout.bad()) &&
+        g_earlyOutputError == 0) {
+        g_earlyOutputError = errno;
+    }
+}
+
 int FinishOutput(int status) {
     int error = 0;
     if (!FlushAndClose(std::cout, stdout, error)) {
-        NoteOutputFailure("to standard output", error);
+        NoteOutputFailure("to standard output", error != 0 ? error : g_earlyOutputError);
     }
     if (!FlushAndClose(std::cerr, stderr, error)) {
         g_outputFailed = true; // there is nowhere left to say so

@@ -9,6 +9,10 @@ namespace pelmora::cli {
 // program then ends with kExitOutputFailed.
 void NoteOutputFailure(const std::string &what, int error);
 
+// Flushes standard output now, for a line that must be seen before what comes next. A failure
+// is reported, with its reason, by FinishOutput.
+void FlushStandardOutput();
+
 // The last step of every run: flushes and closes standard output and error, reports a failure
 // of either on standard error when it can, and returns the exit status: `status`, or
 // kExitOutputFailed when any output was lost.

@@ -3,12 +3,14 @@
 #include "instrument/ResetProcedure.h"
 #include "serial/ComPort.h"
 #include "serial/PortMap.h"
+#include "tools/cli/AnswersReport.h"
 #include "tools/cli/CommandPort.h"
 #include "tools/cli/ConnectReport.h"
 #include "tools/cli/InputTerminal.h"
 #include "tools/cli/JsonOutput.h"
 #include "tools/cli/Outcome.h"
 #include "tools/cli/ResetRequest.h"
+#include "tools/cli/SignalExit.h"
 #include "tools/cli/TerminalResetUser.h"
 #include "tools/cli/TraceWriter.h"
 
@@ -20,8 +22,8 @@ namespace pelmora::cli {
 namespace {
 
 constexpr const char *kResetHelp =
-    R"(Usage: pelmora-cli reset PORT --erase-saved=yes|no --reset-calibration=yes|no [--json]
-                        [--trace[=FILE]]
+    R"(Usage: pelmora-cli reset PORT --erase-saved=yes|no --reset-calibration=yes|no [--strict]
+                        [--json] [--trace[=FILE]]
 
 Finds the instrument on PORT (38400 baud, then 9600), checks that it identifies itself as a
 Tamrik or Orvandell instrument, and returns it to its factory defaults.
@@ -31,38 +33,66 @@ Tamrik or Orvandell instrument, and returns it to its factory defaults.
                               (more than one: they are named and nothing is reset)
   --allow-console             reset through PORT even though it is the system console
   --erase-saved=yes|no        also erase saved configurations, scripts and key assignments
+                              (y and n too, in any capitals, as at the questions)
   --reset-calibration=yes|no  also reset the laser and TEC user-calibration data of
                               channels 1 to 4 (changes the instrument's performance if it
                               was re-calibrated with them)
+  --strict                    exit 1 when the instrument answered ERR? with an error
+                              number, or did not answer at all after its identity
   --json                      print one JSON object on standard output instead of the
                               final message (see 'pelmora-cli --help'); needs both answers
   --trace                     show every line sent and received on standard error, with
                               the time in ms
   --trace=FILE                write that trace to FILE instead
 
-An answer that is not given is asked on the terminal; without a terminal the command
-refuses to start. When no instrument answers, standard error says what was heard at each
-rate. Exit status: 0 reset done, 1 port or instrument failed, 2 wrong usage (nothing was
-opened), 3 a question was not answered (end of input or a read error: the general reset was
-sent, nothing after it), 4 output could not be written, 128+N ended by signal N.
+Before the reset, standard output names the instrument found: "Found the instrument at
+38400 baud: <identity>". An answer that is not given is asked on the terminal; without a
+terminal the command refuses to start. When no instrument answers, standard error says what
+was heard at each rate. After the reset, standard error names every error number that the
+instrument answered ERR? with, and the line it followed, and says so when the instrument
+answered nothing at all after its identity.
+Exit status: 0 reset done, 1 port or instrument failed (with --strict also an error number
+or no answer after the identity), 2 wrong usage (nothing was opened), 3 a question was not
+answered (end of input or a read error: the general reset was sent, nothing after it), 4
+output could not be written, 128+N ended by signal N (after the instrument was found: the
+lines sent so far are named, and --json prints an object with "outcome": "interrupted").
 )";
 
-// Says on standard error that a question went unanswered, and what the instrument got: the
-// general reset, and the erasing of saved configurations when that was answered Yes.
-int ReportUnansweredQuestion(const TerminalResetUser &user) {
+// Says on standard error that a question went unanswered, and what the instrument got.
+int ReportUnansweredQuestion(const TerminalResetUser &user, const ResetHeard &heard) {
     const InputLine how = *user.Interruption();
-    const bool erased = user.EraseSavedAnswer().value_or(false);
     std::cerr << "pelmora-cli: the question was not answered ("
               << (how == InputLine::EndOfInput  ? "end of input"
                   : how == InputLine::ReadError ? "the terminal could not be read"
                                                 : "interrupted")
               << "): the reset stopped there.\n"
-              << "Sent: the general reset (*RST;*RST 1;ERR?;LOCAL)"
-              << (erased ? " and the erasing of saved configurations (*RST 1;ERR?;LOCAL).\n"
-                         : ".\n")
-              << "Nothing more was sent: " << (erased ? "" : "saved configurations kept, ")
-              << "calibration kept.\n";
+              << DescribeResetLinesSent(heard.afterIdentity);
     return how == InputLine::Interrupted ? kExitCtrlC : kExitAnswerInterrupted;
+}
+
+// Says that a signal stopped the reset, and what the instrument got; with --json also as one
+// object. The port is closed by now.
+int ReportInterruption(const Interruption &interruption, const ResetRequest &request,
+                       const CComPort &port, const ResetHeard &heard) {
+    std::cerr << "pelmora-cli: interrupted (" << interruption.signal
+              << "): the reset stopped there.\n"
+              << DescribeResetLinesSent(heard.afterIdentity);
+    if (request.output.json) {
+        Json object = PortJson(request.port);
+        AddConnection(object, port, heard.connection);
+        object["outcome"] = OutcomeName(Outcome::Interrupted);
+        object["signal"] = interruption.signal;
+        Json sent = Json::array();
+        for (const ErrorQuery &query : heard.afterIdentity) {
+            sent.push_back(query.line);
+        }
+        object["lines_sent"] = std::move(sent);
+        AddAnswers(object, heard.afterIdentity);
+        object["erase_saved"] = *request.eraseSaved;
+        object["reset_calibration"] = *request.resetCalibration;
+        PrintJson(object);
+    }
+    return interruption.exitStatus;
 }
 
 } // namespace
@@ -79,27 +109,33 @@ int RunResetCommand(const Arguments &args) {
         return *status;
     }
     TerminalResetUser user(request.eraseSaved, request.resetCalibration, !request.output.json);
-    ConnectResult connection;
-    const ResetOutcome outcome = RunResetProcedure(port, request.port, user, &connection);
+    ResetHeard heard;
+    const ResetOutcome outcome = RunResetProcedure(port, request.port, user, &heard);
+    if (const std::optional<Interruption> interruption = NotedInterruption()) {
+        return ReportInterruption(*interruption, request, port, heard);
+    }
     if (outcome == ResetOutcome::AnswerInterrupted) {
         // Only asked without --json, so no object is owed.
-        return ReportUnansweredQuestion(user);
+        return ReportUnansweredQuestion(user, heard);
     }
     if (outcome == ResetOutcome::InstrumentNotFound) {
-        PrintHeard(connection, port.LastDevicePath());
+        PrintHeard(heard.connection, port.LastDevicePath());
     } else if (outcome == ResetOutcome::OpenFailed || outcome == ResetOutcome::ReopenFailed) {
         std::cerr << DescribeOpenError(port.LastOpenError(), port.LastDevicePath()) << '\n';
     }
+    ReportAnswers(heard.afterIdentity, outcome == ResetOutcome::Success);
     if (request.output.json) {
         Json object = PortJson(request.port);
-        AddConnection(object, port, connection);
+        AddConnection(object, port, heard.connection);
         object["outcome"] = OutcomeName(OutcomeOf(outcome));
         object["message"] = user.LastMessage();
         object["erase_saved"] = *request.eraseSaved;
         object["reset_calibration"] = *request.resetCalibration;
+        AddAnswers(object, heard.afterIdentity);
         PrintJson(object);
     }
-    return outcome == ResetOutcome::Success ? kExitSuccess : kExitFailure;
+    const bool failsStrict = request.strict && AnswersFailStrict(heard.afterIdentity);
+    return outcome == ResetOutcome::Success && !failsStrict ? kExitSuccess : kExitFailure;
 }
 
 } // namespace pelmora::cli

@@ -1,18 +1,19 @@
 #include "tools/cli/ResetRequest.h"
 
 #include "tools/cli/PortArgument.h"
+#include "tools/cli/YesNoAnswer.h"
 
 namespace pelmora::cli {
 
 namespace {
 
-// Parses "--name=yes|no"; returns false for any other value.
+// Parses the value of "--name=yes|no" as the questions take it; false for any other value.
 bool ParseAnswer(const std::string &value, std::optional<bool> &answer) {
-    if (value == "yes" || value == "no") {
-        answer = value == "yes";
-        return true;
+    const std::optional<bool> yes = ReadYesNoAnswer(value);
+    if (yes) {
+        answer = yes;
     }
-    return false;
+    return yes.has_value();
 }
 
 } // namespace
@@ -29,12 +30,14 @@ std::optional<std::string> ParseResetRequest(const Arguments &args, const PortMa
         const std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
         if (name == "--erase-saved") {
             if (!ParseAnswer(value, request.eraseSaved)) {
-                return "--erase-saved takes yes or no";
+                return "--erase-saved takes yes or no (or y or n)";
             }
         } else if (name == "--reset-calibration") {
             if (!ParseAnswer(value, request.resetCalibration)) {
-                return "--reset-calibration takes yes or no";
+                return "--reset-calibration takes yes or no (or y or n)";
             }
+        } else if (arg == "--strict") {
+            request.strict = true;
         } else if (arg.starts_with("-")) {
             return "unknown option '" + arg + "'";
         } else if (port) {

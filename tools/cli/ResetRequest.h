@@ -15,6 +15,8 @@ struct ResetRequest {
     int port = 0;
     std::optional<bool> eraseSaved;
     std::optional<bool> resetCalibration;
+    // Fail (exit 1) when the instrument reported an error or did not answer after its identity.
+    bool strict = false;
     OutputOptions output;
 };
 

@@ -1,6 +1,10 @@
 #include "tools/cli/TerminalResetUser.h"
 
 #include "instrument/ResetMessages.h"
+#include "serial/TraceText.h"
+#include "tools/cli/ProgramOutput.h"
+#include "tools/cli/SignalExit.h"
+#include "tools/cli/YesNoAnswer.h"
 
 #include <iostream>
 #include <string>
@@ -20,12 +24,8 @@ InputLine AskOnTerminal(const std::string &question, bool &yes) {
             std::cerr << std::endl;
             return read;
         }
-        if (answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes") {
-            yes = true;
-            return read;
-        }
-        if (answer == "n" || answer == "N" || answer == "no" || answer == "No") {
-            yes = false;
+        if (const std::optional<bool> given = ReadYesNoAnswer(answer)) {
+            yes = *given;
             return read;
         }
     }
@@ -45,6 +45,22 @@ void TerminalResetUser::ShowMessage(const std::string &text) {
     } else if (m_successToStdout) {
         std::cout << text << '\n'; // flushed, and checked, at the end
     }
+}
+
+void TerminalResetUser::InstrumentFound(const std::string &identity, int baudRate) {
+    // Said before anything that resets is sent, so that the person sees what it is sent to.
+    if (m_successToStdout) {
+        std::cout << "Found the instrument at " << baudRate << " baud: " << EscapeForTrace(identity)
+                  << '\n';
+        FlushStandardOutput();
+    }
+    // From the first reset line on, an interruption stops the run at its next step, which
+    // then says what the instrument got.
+    NoteSignalsFromHere();
+}
+
+bool TerminalResetUser::StopRequested() const {
+    return NotedInterruption().has_value();
 }
 
 bool TerminalResetUser::AskYesNo(const std::string &question) {

@@ -13,13 +13,18 @@ namespace pelmora::cli {
 class TerminalResetUser final : public ResetUser {
 public:
     // successToStdout false leaves standard output to a report of the caller's own: the good
-    // ending is then only kept, as every message is, for LastMessage.
+    // ending is then only kept, as every message is, for LastMessage, and the instrument
+    // found is not announced.
     TerminalResetUser(std::optional<bool> eraseSaved, std::optional<bool> resetCalibration,
                       bool successToStdout = true);
 
     void ShowMessage(const std::string &text) override;
     bool AskYesNo(const std::string &question) override;
     bool AnswerInterrupted() const override { return m_interruption.has_value(); }
+    // Says on standard output which instrument is about to be reset (not when that is left to
+    // the caller's report), and from then on lets a signal stop the run rather than end it.
+    void InstrumentFound(const std::string &identity, int baudRate) override;
+    bool StopRequested() const override;
     void BeginBusy() override {}
     void EndBusy() override {}
 

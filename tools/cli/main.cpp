@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 namespace pelmora::cli {
 
@@ -51,9 +52,11 @@ Options of identify, reset and mem:
 
 The JSON object holds "port" (COM<n>), "device", "description", "rate" (the baud rate the
 instrument answered at, or null), "identity" (its answer to *IDN?, or null), "outcome"
-(such as "identified", "reset", "read", "not-found", "open-failed"), "heard" (what each rate
-gave back) and, for mem, "values". The exit status is the same as without --json. Wrong
-usage with --json also prints an object: {"outcome": "usage-error", "message": ...}.
+(such as "identified", "reset", "read", "not-found", "open-failed", "interrupted"), "heard"
+(what each rate gave back) and, for mem, "values". reset and mem write add "answers" (each
+line sent after the identity, the instrument's answer to its ERR? or null, and its "status")
+and "silent_after_identity". The exit status is the same as without --json. Wrong usage with
+--json also prints an object: {"outcome": "usage-error", "message": ...}.
 
 )";
 
@@ -62,11 +65,12 @@ When no instrument answers, the lines after the message on standard error say wh
 heard at each rate: nothing, bytes that are not text (a wrong baud rate), or the identity
 of a device that is not a Tamrik or Orvandell instrument.
 
-Exit status: 0 success, 1 the instrument or port failed, 2 wrong usage (nothing was opened),
+Exit status: 0 success, 1 the instrument or port failed (with --strict also an error number
+in answer to ERR?, or no answer at all after the identity), 2 wrong usage (nothing was opened),
 3 a question of reset was not answered (end of input or a read error: the general reset was
 sent, nothing after it), 4 output could not be written (standard output, standard error or
 the trace file), 128+N ended by signal N (Ctrl-C: 130), with the port given back as it was
-found.
+found; after reset found the instrument, what was sent is said first.
 )";
 
 } // namespace
@@ -132,5 +136,11 @@ int main(int argc, char **argv) {
     pelmora::SetPeopleReadUtf8(PeopleReadUtf8Here());
     const Arguments args(argv + 1, argv + argc);
     SetUsageErrorsInJson(std::find(args.begin(), args.end(), "--json") != args.end());
-    return FinishOutput(Run(args));
+    const int status = FinishOutput(Run(args));
+    // A run that a signal stopped ends with the signal's status, also when the terminal that
+    // went away took the report with it.
+    if (const std::optional<Interruption> interruption = NotedInterruption()) {
+        return interruption->exitStatus;
+    }
+    return status;
 }

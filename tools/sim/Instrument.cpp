@@ -49,6 +49,8 @@ std::string Instrument::Reply(std::string_view line) {
 }
 
 std::optional<std::string> Instrument::Answer(std::string_view command) {
+    if (m_profile.silentAfterIdn && command != "*IDN?")
+        return std::nullopt;
     if (command.starts_with("!!READ "))
         return m_memory.Read(command.substr(6));
     if (command.starts_with("!!WRITE ")) {
@@ -59,7 +61,9 @@ std::optional<std::string> Instrument::Answer(std::string_view command) {
         return std::nullopt;
     if (command == "*IDN?")
         return m_profile.idn;
-    // ERR? reports no error, and every other query gets the same neutral value.
+    if (command == "ERR?")
+        return m_profile.errAnswer;
+    // Every other query gets a neutral value.
     return "0";
 }
 

@@ -12,8 +12,10 @@ namespace pelmora::sim {
 struct InstrumentProfile {
     std::string idn = "Tamrik Instruments,TLD-4020,SIM0001,1.1.0";
     bool silent = false;
-    int chattyLines = 0;       // spontaneous "STATUS k" lines after TERMINAL OFF
-    bool blankInDrain = false; // a blank line and "PENDING" after TERMINAL OFF
+    int chattyLines = 0;         // spontaneous "STATUS k" lines after TERMINAL OFF
+    bool blankInDrain = false;   // a blank line and "PENDING" after TERMINAL OFF
+    bool silentAfterIdn = false; // answers *IDN? and no other query, as if cut off after it
+    std::string errAnswer = "0"; // the answer to ERR?
     MemoryProfile memory;
 };
 

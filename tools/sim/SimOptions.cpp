@@ -49,6 +49,7 @@ const char *SimUsage() {
     return "usage: pelmora-sim --dir DIR [--port N] [--baud 38400|9600] [--idn TEXT] [--silent]\n"
            "                   [--chatty N] [--blank-in-drain] [--reply-delay MS]\n"
            "                   [--hangup-after N] [--wrong-rate garbled|silent] [--log FILE]\n"
+           "                   [--silent-after-idn] [--err-answer TEXT]\n"
            "                   [--memory-fill HH|address] [--memory ADDR=HEX]... "
            "[--lower-case-hex]\n"
            "                   [--read-reply TEXT] [--skip-read-reply K]...\n"
@@ -64,6 +65,8 @@ const char *SimUsage() {
            "  --hangup-after N    after the N-th received line, close the port and exit\n"
            "  --wrong-rate MODE   at another rate than --baud: garbled bytes or silence\n"
            "  --log FILE          write every received line to FILE\n"
+           "  --silent-after-idn  answer *IDN? and no other query, as if cut off after it\n"
+           "  --err-answer TEXT   answer ERR? with TEXT instead of 0\n"
            "Memory (\"!!READ a, n, f\" and \"!!WRITE a, v, f\"):\n"
            "  --memory-fill HH    every cell not written holds the byte HH, or with \"address\"\n"
            "                      (the default) the low byte of its address\n"
@@ -102,6 +105,10 @@ ParsedOptions ParseSimOptions(int argc, const char *const argv[]) {
             o.profile.blankInDrain = true;
             continue;
         }
+        if (arg == "--silent-after-idn") {
+            o.profile.silentAfterIdn = true;
+            continue;
+        }
         if (arg == "--lower-case-hex") {
             o.profile.memory.lowerCaseHex = true;
             continue;
@@ -119,6 +126,8 @@ ParsedOptions ParseSimOptions(int argc, const char *const argv[]) {
             ok = ParseInt(value, 1, 255, o.port);
         } else if (arg == "--baud") {
             ok = ParseInt(value, 0, 1000000, o.baud) && (o.baud == 38400 || o.baud == 9600);
+        } else if (arg == "--err-answer") {
+            o.profile.errAnswer = value;
         } else if (arg == "--idn") {
             o.profile.idn = value;
         } else if (arg == "--chatty") {
