@@ -1,5 +1,6 @@
 #include "record/ResetRecord.h"
 
+#include "instrument/HeardIdentity.h"
 #include "serial/TraceText.h"
 
 #include <cstdio>
@@ -100,9 +101,9 @@ RecordJson MakeResetRecord(const RecordedRun &run, const RecordedPort &port, Res
     const ConnectResult &connection = heard.connection;
     const bool found = connection.status == ConnectStatus::Connected;
     record["rate"] = found ? RecordJson(connection.baudRate) : RecordJson(nullptr);
-    // The line heard last is the identity found, or the last answer of a search that failed.
-    const std::string identity =
-        connection.attempts.empty() ? "" : connection.attempts.back().reply;
+    // The identity found, or the last one heard by a search that failed.
+    const ConnectionAttempt *heardIdentity = IdentityAttempt(connection);
+    const std::string identity = heardIdentity != nullptr ? heardIdentity->reply : "";
     record["identity"] = OrNull(EscapeForTrace(identity));
     const auto fields = IdentityFields(identity);
     const char *names[] = {"maker", "model", "serial", "firmware"};
