@@ -101,6 +101,9 @@ std::optional<std::string> AppendRecordLine(const fs::path &file, const std::str
     const Descriptor opened{::open(
         file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600)};
     const int fd = opened.fd;
+    if (fd < 0 && errno == EISDIR) {
+        return PathText(file) + " is not a regular file";
+    }
     if (fd < 0) {
         return PathText(file) + ": " + SystemText(errno);
     }
