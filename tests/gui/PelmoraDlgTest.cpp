@@ -4,8 +4,10 @@
 // by a script.
 #include "ui/PelmoraDlg.h"
 #include "app/PelmoraApp.h"
+#include "record/RecordFile.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/QtWidgets.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/Ser2netProcess.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/UserTexts.h"
@@ -409,6 +411,42 @@ private slots:
         QCOMPARE(list->currentText(), QString("COM9"));
         QCOMPARE(first.Transcript(), ResetPhaseAt38400(false));
         QCOMPARE(second.Transcript(), Lines{});
+    }
+
+    // The window records a reset as pelmora-cli records the same reset, and says in the
+    // outcome's box, after it, when the record could not be written.
+    void recordsTheResetAsTheCommandLineDoes() {
+        SimProcess sim({}, 3);
+        const ScopedEnv env("PELMORA_DEVICE_DIR", sim.DeviceDir());
+        const std::filesystem::path file = std::filesystem::path(sim.DeviceDir()) / "resets.jsonl";
+        const ScopedEnv record("PELMORA_RECORD_FILE", file.string());
+        Open();
+        PortList(*m_dlg)->setCurrentIndex(PortList(*m_dlg)->findText("COM3"));
+        {
+            MessageBoxScript boxes({{Button::Yes}, {Button::No}, {Button::Ok}});
+            QTest::mouseClick(ButtonOf(*m_dlg, IDC_RESET), Qt::LeftButton);
+            QCOMPARE(boxes.Texts().back(), QString(msg::kSuccess));
+        }
+        const Lines cli = {"reset", "COM3", "--erase-saved=yes", "--reset-calibration=no"};
+        QCOMPARE(test::RunCli(cli).exitStatus, 0);
+        RecordsRead read = ReadRecords(file);
+        QCOMPARE(read.records.size(), std::size_t(2));
+        QVERIFY(read.records[0]["program"] == "window");
+        QVERIFY(read.records[1]["program"] == "cli");
+        for (RecordJson &one : read.records) {
+            one.erase("time");
+            one.erase("program");
+        }
+        QCOMPARE(QString::fromStdString(read.records[0].dump()),
+                 QString::fromStdString(read.records[1].dump()));
+
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+        MessageBoxScript boxes({{Button::No}, {Button::No}, {Button::Ok}});
+        QTest::mouseClick(ButtonOf(*m_dlg, IDC_RESET), Qt::LeftButton);
+        QCOMPARE(boxes.Texts().back(),
+                 QString(msg::kSuccess) + "\n\nThe reset could not be recorded: " +
+                     QString::fromStdString(file.string()) + " is not a regular file.");
     }
 
     // The reset runs off the window's thread: against an instrument that answers slowly, the
