@@ -272,7 +272,9 @@ TEST(ScanCli, AutoResetsTheOneInstrumentAndNothingElse) {
     Bench bench({{2, kSilent}, {5, kAt38400}, {6, kOtherDevice}});
     const auto result = RunCli({"reset", "auto", "--erase-saved=no", "--reset-calibration=no"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.out, std::string(test::user_texts::kSuccess) + "\n");
+    EXPECT_EQ(result.out,
+              "Found the instrument at 38400 baud: Tamrik Instruments,TLD-4020,SIM0001,1.1.0\n" +
+                  std::string(test::user_texts::kSuccess) + "\n");
     EXPECT_TRUE(Contains(result.err, "COM5")) << result.err;
     EXPECT_EQ(bench.Wire(5),
               Concat({Attempt("38400"),

@@ -250,7 +250,7 @@ TEST(Ser2netRaw, AnInstrumentAtTheServersRateResets) {
         Ser2netProcess ser2net(bench.Sim().SlavePath(), Ser2netProcess::Mode::Raw, std::stoi(rate));
         const auto result = RunCli(WithPort(kResetNoNo, bench.NameInPortsFile(ser2net.Url())));
         EXPECT_EQ(result.exitStatus, 0) << result.err;
-        EXPECT_EQ(result.out, std::string(msg::kSuccess) + "\n");
+        EXPECT_TRUE(result.out.ends_with(std::string(msg::kSuccess) + "\n")) << result.out;
         EXPECT_EQ(bench.Sim().Transcript(),
                   Concat({Attempt(rate),
                           {rate + "\tERR?\\r\\n", rate + "\t*RST;*RST 1;ERR?;LOCAL\\r\\n"}}))
@@ -311,7 +311,9 @@ TEST(Ser2netScan, EveryPortIsAlsoEveryNetworkPortAndAutoFindsTheInstrumentThere)
 
     const auto reset = RunCli(WithPort(kResetNoNo, "auto"));
     EXPECT_EQ(reset.exitStatus, 0) << reset.err;
-    EXPECT_EQ(reset.out, std::string(msg::kSuccess) + "\n");
+    EXPECT_EQ(reset.out,
+              "Found the instrument at 38400 baud: Tamrik Instruments,TLD-4020,SIM0001,1.1.0\n" +
+                  std::string(msg::kSuccess) + "\n");
     EXPECT_EQ(served.Transcript(),
               Concat({Attempt("38400"),
                       Attempt("38400"),

@@ -14,6 +14,8 @@ constexpr UINT kExitInterrupted = 130;
 
 // Set once a control event has come, for a read of the console that it cut short.
 HANDLE g_interrupted = nullptr;
+// The main thread, whose read of the console a noted event ends.
+HANDLE g_mainThread = nullptr;
 
 // Whether an event is only noted, and the one noted plus 1 (0: none yet).
 volatile LONG g_noting = 0;
@@ -36,9 +38,13 @@ BOOL WINAPI EndOnConsoleEvent(DWORD event) {
         ::SetEvent(g_interrupted);
     }
     if (noted) {
-        // The main flow stops at its next step, reports and exits. Windows ends the process
-        // once this returns from a console's closing: wait for the main flow's exit instead
-        // (Windows allows a few seconds).
+        // The main flow stops at its next step, reports and exits. A read of the console at a
+        // question does not always end by itself (Wine's does not): end it, as a signal ends a
+        // read on Linux. Windows ends the process once this returns from a console's closing:
+        // wait for the main flow's exit instead (Windows allows a few seconds).
+        if (g_mainThread != nullptr) {
+            ::CancelSynchronousIo(g_mainThread);
+        }
         if (event == CTRL_CLOSE_EVENT) {
             ::Sleep(INFINITE);
         }
@@ -55,6 +61,10 @@ BOOL WINAPI EndOnConsoleEvent(DWORD event) {
 
 void EndLikeAFailureOnSignals() {
     g_interrupted = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
+                           &g_mainThread, THREAD_TERMINATE, FALSE, 0)) {
+        g_mainThread = nullptr;
+    }
     // A process started with Ctrl-C ignored (as a new process group is) keeps ignoring it:
     // Windows passes it no CTRL_C_EVENT then.
     ::SetConsoleCtrlHandler(EndOnConsoleEvent, TRUE);
