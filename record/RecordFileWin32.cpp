@@ -15,8 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string SystemText(DWORD error) {
-    return OpenErrorFromWin32(error, "").detail;
+// "<path>: <the system's text for the error>".
+std::string Failure(const fs::path &file, DWORD error) {
+    return OpenErrorFromWin32(error, PathText(file)).detail;
 }
 
 // Closes the handle when it goes, on every path.
@@ -59,11 +60,16 @@ std::optional<std::string> AppendRecordLine(const fs::path &file, const std::str
     if (made) {
         return PathText(file.parent_path()) + ": " + made.message();
     }
+    // A folder in its place would only be "access denied" to the open.
+    const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return PathText(file) + " is not a regular file";
+    }
     const FileHandle opened{::CreateFileW(file.c_str(), GENERIC_READ | FILE_APPEND_DATA,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                           FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (opened.handle == INVALID_HANDLE_VALUE) {
-        return PathText(file) + ": " + SystemText(::GetLastError());
+        return Failure(file, ::GetLastError());
     }
     if (::GetFileType(opened.handle) != FILE_TYPE_DISK) {
         return PathText(file) + " is not a regular file";
@@ -71,7 +77,7 @@ std::optional<std::string> AppendRecordLine(const fs::path &file, const std::str
     // One Pelmora at a time looks at the file's end and appends.
     OVERLAPPED whole{};
     if (!::LockFileEx(opened.handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-        return PathText(file) + ": " + SystemText(::GetLastError());
+        return Failure(file, ::GetLastError());
     }
     std::string bytes = line;
     LARGE_INTEGER size{};
@@ -93,8 +99,7 @@ std::optional<std::string> AppendRecordLine(const fs::path &file, const std::str
     const DWORD error = ::GetLastError();
     ::UnlockFileEx(opened.handle, 0, MAXDWORD, MAXDWORD, &whole);
     if (!ok) {
-        return PathText(file) + ": " +
-               SystemText(written != bytes.size() && error == 0 ? ERROR_DISK_FULL : error);
+        return Failure(file, written != bytes.size() && error == 0 ? ERROR_DISK_FULL : error);
     }
     return std::nullopt;
 }
