@@ -17,9 +17,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,9 +134,10 @@ private slots:
         QVERIFY(!Window()->windowIcon().isNull());
 
         const QList<QAction *> menu = test::SystemMenuOf(*m_dlg)->actions();
-        QVERIFY(menu.size() >= 2);
-        QVERIFY(menu[menu.size() - 2]->isSeparator());
-        QCOMPARE(menu.back()->text(), QString(msg::kAboutEntry));
+        QVERIFY(menu.size() >= 3);
+        QVERIFY(menu[menu.size() - 3]->isSeparator());
+        QCOMPARE(menu[menu.size() - 2]->text(), QString(msg::kAboutEntry));
+        QCOMPARE(menu.back()->text(), QString("Reset history..."));
     }
 
     // The texts of the dialog's controls, word for word in template order.
@@ -289,6 +292,46 @@ private slots:
         QVERIFY(seen.hasIcon);
         QVERIFY(seen.okIsDefault);
         QCOMPARE(seen.owner, Window());
+    }
+
+    // "Reset history..." shows the record's table, read-only, in a fixed-width font; the keys
+    // reach it and Close, and Escape ends it.
+    void resetHistoryEntryShowsTheRecord() {
+        QTemporaryDir folder;
+        const std::string file = folder.filePath("resets.jsonl").toStdString();
+        std::ofstream(file) << R"({"time":"2026-01-02T03:04:05.006Z","port":"COM3","serial":"SN1",)"
+                            << R"("lines_sent":["*RST;*RST 1;ERR?;LOCAL\\r\\n"],"outcome":"reset"})"
+                            << "\ncut off\n";
+        const ScopedEnv record("PELMORA_RECORD_FILE", file);
+        Open();
+        QString shown;
+        bool readOnly = false;
+        bool fixedWidth = false;
+        QStringList focusOrder;
+        ModalScript script([&](QWidget &modal) {
+            auto *text = modal.findChild<QPlainTextEdit *>();
+            if (text == nullptr) {
+                return false;
+            }
+            shown = text->toPlainText();
+            readOnly = text->isReadOnly();
+            fixedWidth = QFontInfo(text->font()).fixedPitch();
+            focusOrder << QApplication::focusWidget()->metaObject()->className();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            focusOrder << QApplication::focusWidget()->metaObject()->className();
+            QTest::keyClick(&modal, Qt::Key_Escape);
+            return true;
+        });
+        m_dlg->OnSysCommand(IDM_RESET_HISTORY, 0);
+        QCOMPARE(shown,
+                 QString("TIME (UTC)                PORT  SERIAL  ERASED            OUTCOME\n"
+                         "2026-01-02T03:04:05.006Z  COM3  SN1     factory defaults  reset\n"
+                         "\n") +
+                     QString::fromStdString(file) + ":2: a damaged line, skipped");
+        QVERIFY(readOnly);
+        QVERIFY(fixedWidth);
+        QCOMPARE(focusOrder, QStringList({"QPlainTextEdit", "QPushButton"}));
+        QVERIFY(Window()->isVisible());
     }
 
     // Shift+F10 and the Menu key pop the menu up; its About entry opens the About box.
