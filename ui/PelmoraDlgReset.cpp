@@ -6,6 +6,8 @@
 #include "instrument/Conversation.h"
 #include "instrument/ErrorAnswer.h"
 #include "instrument/ResetProcedure.h"
+#include "record/KeepRecord.h"
+#include "serial/PortMap.h"
 #include "ui/PortList.h"
 
 namespace pelmora {
@@ -19,7 +21,21 @@ public:
     explicit DialogResetUser(CDialog &dialog) : m_dialog(dialog) {}
 
     void ShowMessage(const std::string &text) override {
-        m_dialog.CallWindowThread([&text] { AfxMessageBox(text, MB_OK); });
+        // The outcome's box also says, after it, that the reset could not be recorded.
+        const std::string shown = m_recordProblem ? text + "\n\n" + *m_recordProblem : text;
+        m_recordProblem.reset();
+        m_dialog.CallWindowThread([&shown] { AfxMessageBox(shown, MB_OK); });
+    }
+    // Keeps the record of the reset on `portNumber` once its outcome is known.
+    ResetEnded RecordKeeper(int portNumber) {
+        return [this, portNumber](ResetOutcome outcome, const ResetHeard &heard) {
+            const PortMap ports = PortMap::FromEnvironment();
+            const std::string name = PortName(portNumber);
+            m_recordProblem =
+                KeepResetRecord({"window", name, portNumber, ports.Address(portNumber),
+                                 ports.Description(portNumber)},
+                                outcome, heard);
+        };
     }
     bool AskYesNo(const std::string &question) override {
         bool yes = false;
@@ -36,6 +52,7 @@ public:
 
 private:
     CDialog &m_dialog;
+    std::optional<std::string> m_recordProblem;
 };
 
 } // namespace
@@ -58,7 +75,8 @@ void CPelmoraDlg::OnBnClickedReset() {
         ResetHeard heard;
         // A reset that the instrument never answered after its identity may not have reached
         // it: one more box says so, after the procedure's own.
-        if (RunResetProcedure(m_comPort, portNumber, user, &heard) == ResetOutcome::Success &&
+        if (RunResetProcedure(m_comPort, portNumber, user, &heard, user.RecordKeeper(portNumber)) ==
+                ResetOutcome::Success &&
             NoAnswerAfterIdentity(heard.afterIdentity)) {
             user.ShowMessage(kNoAnswerAfterIdentity);
         }

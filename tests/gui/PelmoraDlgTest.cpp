@@ -4,8 +4,10 @@
 // by a script.
 #include "ui/PelmoraDlg.h"
 #include "app/PelmoraApp.h"
+#include "record/RecordFile.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/QtWidgets.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/Ser2netProcess.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/UserTexts.h"
@@ -15,9 +17,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,9 +134,10 @@ private slots:
         QVERIFY(!Window()->windowIcon().isNull());
 
         const QList<QAction *> menu = test::SystemMenuOf(*m_dlg)->actions();
-        QVERIFY(menu.size() >= 2);
-        QVERIFY(menu[menu.size() - 2]->isSeparator());
-        QCOMPARE(menu.back()->text(), QString(msg::kAboutEntry));
+        QVERIFY(menu.size() >= 3);
+        QVERIFY(menu[menu.size() - 3]->isSeparator());
+        QCOMPARE(menu[menu.size() - 2]->text(), QString(msg::kAboutEntry));
+        QCOMPARE(menu.back()->text(), QString("Reset history..."));
     }
 
     // The texts of the dialog's controls, word for word in template order.
@@ -289,6 +294,46 @@ private slots:
         QCOMPARE(seen.owner, Window());
     }
 
+    // "Reset history..." shows the record's table, read-only, in a fixed-width font; the keys
+    // reach it and Close, and Escape ends it.
+    void resetHistoryEntryShowsTheRecord() {
+        QTemporaryDir folder;
+        const std::string file = folder.filePath("resets.jsonl").toStdString();
+        std::ofstream(file) << R"({"time":"2026-01-02T03:04:05.006Z","port":"COM3","serial":"SN1",)"
+                            << R"("lines_sent":["*RST;*RST 1;ERR?;LOCAL\\r\\n"],"outcome":"reset"})"
+                            << "\ncut off\n";
+        const ScopedEnv record("PELMORA_RECORD_FILE", file);
+        Open();
+        QString shown;
+        bool readOnly = false;
+        bool fixedWidth = false;
+        QStringList focusOrder;
+        ModalScript script([&](QWidget &modal) {
+            auto *text = modal.findChild<QPlainTextEdit *>();
+            if (text == nullptr) {
+                return false;
+            }
+            shown = text->toPlainText();
+            readOnly = text->isReadOnly();
+            fixedWidth = QFontInfo(text->font()).fixedPitch();
+            focusOrder << QApplication::focusWidget()->metaObject()->className();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            focusOrder << QApplication::focusWidget()->metaObject()->className();
+            QTest::keyClick(&modal, Qt::Key_Escape);
+            return true;
+        });
+        m_dlg->OnSysCommand(IDM_RESET_HISTORY, 0);
+        QCOMPARE(shown,
+                 QString("TIME (UTC)                PORT  SERIAL  ERASED            OUTCOME\n"
+                         "2026-01-02T03:04:05.006Z  COM3  SN1     factory defaults  reset\n"
+                         "\n") +
+                     QString::fromStdString(file) + ":2: a damaged line, skipped");
+        QVERIFY(readOnly);
+        QVERIFY(fixedWidth);
+        QCOMPARE(focusOrder, QStringList({"QPlainTextEdit", "QPushButton"}));
+        QVERIFY(Window()->isVisible());
+    }
+
     // Shift+F10 and the Menu key pop the menu up; its About entry opens the About box.
     void aboutEntryFromTheKeyboard_data() {
         QTest::addColumn<int>("key");
@@ -409,6 +454,42 @@ private slots:
         QCOMPARE(list->currentText(), QString("COM9"));
         QCOMPARE(first.Transcript(), ResetPhaseAt38400(false));
         QCOMPARE(second.Transcript(), Lines{});
+    }
+
+    // The window records a reset as pelmora-cli records the same reset, and says in the
+    // outcome's box, after it, when the record could not be written.
+    void recordsTheResetAsTheCommandLineDoes() {
+        SimProcess sim({}, 3);
+        const ScopedEnv env("PELMORA_DEVICE_DIR", sim.DeviceDir());
+        const std::filesystem::path file = std::filesystem::path(sim.DeviceDir()) / "resets.jsonl";
+        const ScopedEnv record("PELMORA_RECORD_FILE", file.string());
+        Open();
+        PortList(*m_dlg)->setCurrentIndex(PortList(*m_dlg)->findText("COM3"));
+        {
+            MessageBoxScript boxes({{Button::Yes}, {Button::No}, {Button::Ok}});
+            QTest::mouseClick(ButtonOf(*m_dlg, IDC_RESET), Qt::LeftButton);
+            QCOMPARE(boxes.Texts().back(), QString(msg::kSuccess));
+        }
+        const Lines cli = {"reset", "COM3", "--erase-saved=yes", "--reset-calibration=no"};
+        QCOMPARE(test::RunCli(cli).exitStatus, 0);
+        RecordsRead read = ReadRecords(file);
+        QCOMPARE(read.records.size(), std::size_t(2));
+        QVERIFY(read.records[0]["program"] == "window");
+        QVERIFY(read.records[1]["program"] == "cli");
+        for (RecordJson &one : read.records) {
+            one.erase("time");
+            one.erase("program");
+        }
+        QCOMPARE(QString::fromStdString(read.records[0].dump()),
+                 QString::fromStdString(read.records[1].dump()));
+
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+        MessageBoxScript boxes({{Button::No}, {Button::No}, {Button::Ok}});
+        QTest::mouseClick(ButtonOf(*m_dlg, IDC_RESET), Qt::LeftButton);
+        QCOMPARE(boxes.Texts().back(),
+                 QString(msg::kSuccess) + "\n\nThe reset could not be recorded: " +
+                     QString::fromStdString(file.string()) + " is not a regular file.");
     }
 
     // The reset runs off the window's thread: against an instrument that answers slowly, the
