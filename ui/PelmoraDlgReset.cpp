@@ -20,10 +20,12 @@ public:
     void ShowMessage(const std::string &text) override {
         m_dialog.CallWindowThread([&text] { AfxMessageBox(text, MB_OK); });
     }
+    // Both questions are about erasing something: Enter answers No.
     bool AskYesNo(const std::string &question) override {
         bool yes = false;
-        m_dialog.CallWindowThread(
-            [&question, &yes] { yes = AfxMessageBox(question, MB_YESNO) == IDYES; });
+        m_dialog.CallWindowThread([&question, &yes] {
+            yes = AfxMessageBox(question, MB_YESNO | MB_DEFBUTTON2) == IDYES;
+        });
         return yes;
     }
     void BeginBusy() override {

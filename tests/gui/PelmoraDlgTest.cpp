@@ -81,11 +81,19 @@ std::unique_ptr<ModalScript> CloseAboutBoxes(AboutSeen &seen) {
     });
 }
 
-Lines ResetPhaseAt38400(bool erase) {
+Lines ResetPhaseAt38400(bool erase, bool resetCalibration = false) {
     Lines lines = {"38400\t\\r\\n", "38400\tTERMINAL OFF\\r\\n", "38400\t*IDN?\\r\\n",
                    "38400\tERR?\\r\\n", "38400\t*RST;*RST 1;ERR?;LOCAL\\r\\n"};
     if (erase) {
         lines.push_back("38400\t*RST 1;ERR?;LOCAL\\r\\n");
+    }
+    if (resetCalibration) {
+        for (const char *kind : {"LAS", "TEC"}) {
+            for (int channel = 1; channel <= 4; ++channel) {
+                lines.push_back("38400\t" + std::string(kind) + ":CHAN " + std::to_string(channel) +
+                                ";" + kind + ":USERCAL:EDIT 1;RESET;ERR?;LOCAL\\r\\n");
+            }
+        }
     }
     return lines;
 }
@@ -373,12 +381,50 @@ private slots:
             QCOMPARE(yesNo ? int(QMessageBox::Yes | QMessageBox::No) : int(QMessageBox::Ok),
                      int(box.buttons));
             QCOMPARE(box.busyCount, busy[int(i)]);
+            QCOMPARE(box.defaultButton, yesNo ? Button::No : Button::Ok);
         }
         QVERIFY(!m_dlg->m_comPort.IsOpen());
         QVERIFY(Window()->isVisible());
         if (simArgs.isEmpty()) {
             QCOMPARE(sim.Transcript(), ResetPhaseAt38400(erased));
         }
+    }
+
+    // Both questions erase something, so Enter answers No; the keys of the buttons, Escape and
+    // the mouse answer as they say.
+    void questionsAnswerByKey_data() {
+        QTest::addColumn<int>("key"); // Qt::Key_unknown: a click on `button`
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<Button>("button"); // the answer expected
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << Button::No;
+        QTest::newRow("keypad Enter")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << Button::No;
+        QTest::newRow("Y") << int(Qt::Key_Y) << int(Qt::NoModifier) << Button::Yes;
+        QTest::newRow("N") << int(Qt::Key_N) << int(Qt::NoModifier) << Button::No;
+        QTest::newRow("Alt+Y") << int(Qt::Key_Y) << int(Qt::AltModifier) << Button::Yes;
+        QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier) << Button::No;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << Button::No;
+        QTest::newRow("click on Yes") << int(Qt::Key_unknown) << int(Qt::NoModifier) << Button::Yes;
+        QTest::newRow("click on No") << int(Qt::Key_unknown) << int(Qt::NoModifier) << Button::No;
+    }
+
+    void questionsAnswerByKey() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(Button, button);
+        SimProcess sim({}, 3);
+        const ScopedEnv env("PELMORA_DEVICE_DIR", sim.DeviceDir());
+        Open();
+        PortList(*m_dlg)->setCurrentIndex(PortList(*m_dlg)->findText("COM3"));
+        const MessageBoxScript::Step answer{
+            button, {}, Qt::Key(key), Qt::KeyboardModifiers(modifiers)};
+        MessageBoxScript boxes({answer, answer, {Button::Ok}});
+        QTest::mouseClick(ButtonOf(*m_dlg, IDC_RESET), Qt::LeftButton);
+
+        QCOMPARE(boxes.Texts(), QStringList({msg::kEraseSavedQuestion,
+                                             msg::kResetCalibrationQuestion, msg::kSuccess}));
+        const bool yes = button == Button::Yes;
+        QCOMPARE(sim.Transcript(), ResetPhaseAt38400(yes, yes));
     }
 
     // A device change while a question is shown rebuilds the list and selects the new port;
