@@ -42,11 +42,18 @@ private:
 } // namespace
 
 void CPelmoraDlg::OnBnClickedReset() {
-    // The port number is taken once, here: a rebuild of the list while the reset runs does not
-    // change the port in use. The procedure owns m_comPort on its thread until it has ended.
+    // The port number is taken once, here. The procedure owns m_comPort on its thread until it
+    // has ended.
     const int portNumber = SelectedPortNumber(m_portCombo);
+    // Until the reset has ended, the list shows the port in use (the last box included).
+    m_resetPort = portNumber;
+    m_portArrivedDuringReset = 0;
     DialogResetUser user(*this);
     RunJob([this, portNumber, &user] { RunResetProcedure(m_comPort, portNumber, user); });
+    m_resetPort.reset();
+    if (m_portArrivedDuringReset != 0) {
+        SelectPortNumber(m_portCombo, m_portArrivedDuringReset);
+    }
 }
 
 std::string CPelmoraDlg::Query(const char *command) {

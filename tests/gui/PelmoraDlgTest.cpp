@@ -427,23 +427,47 @@ private slots:
         QCOMPARE(sim.Transcript(), ResetPhaseAt38400(yes, yes));
     }
 
-    // A device change while a question is shown rebuilds the list and selects the new port;
-    // the reset goes on with the port it took at its start.
-    void resetKeepsItsPortWhileTheListChanges() {
+    // A port that arrives while the reset runs is listed at once, but the list goes on showing
+    // the port being reset, behind the questions and the last box; the new port is selected when
+    // the reset has ended. The reset goes on with the port it took at its start.
+    void portArrivingDuringAResetIsSelectedWhenItEnds_data() {
+        QTest::addColumn<int>("arrivesAt"); // the box during which the port arrives
+        QTest::newRow("during the first question") << 0;
+        QTest::newRow("during the last box") << 2;
+    }
+
+    void portArrivingDuringAResetIsSelectedWhenItEnds() {
+        QFETCH(int, arrivesAt);
         SimProcess first({}, 3);
         SimProcess second({}, 9);
         const ScopedEnv env("PELMORA_DEVICE_DIR", first.DeviceDir());
         Open();
         QComboBox *list = PortList(*m_dlg);
         list->setCurrentIndex(list->findText("COM3"));
-        MessageBoxScript boxes({{Button::No, [list] { return list->currentText() == "COM9"; }},
-                                {Button::No},
-                                {Button::Ok}});
-        // Seen by the dialog only once the first question's loop runs.
-        std::filesystem::create_symlink(second.LinkPath(), first.DeviceDir() + "/COM9");
+        QStringList selectedBehindBoxes;
+        bool linked = false;
+        // Each box is answered once it shows what the list holds behind it; the new port is
+        // plugged in while its box is shown, and that box waits for the rebuild.
+        const auto behindBox = [&, list](int box) {
+            return [&, list, box] {
+                if (box == arrivesAt && !linked) {
+                    std::filesystem::create_symlink(second.LinkPath(), first.DeviceDir() + "/COM9");
+                    linked = true;
+                }
+                if (box == arrivesAt && list->count() != 3) {
+                    return false;
+                }
+                selectedBehindBoxes << list->currentText();
+                return true;
+            };
+        };
+        MessageBoxScript boxes(
+            {{Button::No, behindBox(0)}, {Button::No, behindBox(1)}, {Button::Ok, behindBox(2)}});
         QTest::mouseClick(ButtonOf(*m_dlg, IDC_RESET), Qt::LeftButton);
 
         QCOMPARE(boxes.Texts().back(), QString(msg::kSuccess));
+        QCOMPARE(selectedBehindBoxes, QStringList({"COM3", "COM3", "COM3"}));
+        QCOMPARE(list->count(), 3);
         QCOMPARE(list->currentText(), QString("COM9"));
         QCOMPARE(first.Transcript(), ResetPhaseAt38400(false));
         QCOMPARE(second.Transcript(), Lines{});
