@@ -4,6 +4,7 @@
 #include "framework/WinApp.h"
 #include "framework/qt/DeviceNotices.h"
 #include "framework/qt/DialogUnits.h"
+#include "framework/qt/LostWindows.h"
 #include "framework/qt/QtHandles.h"
 #include "framework/qt/QtText.h"
 #include "res/DialogTemplate.h"
@@ -60,9 +61,11 @@ DialogWindow::DialogWindow(CDialog &dialog, const DialogTemplate &dialogTemplate
     }
     AddCommand(m_systemMenu, SC_CLOSE, QStringLiteral("&Close\tAlt+F4"));
     DeviceNotices::Add(m_dialog);
+    LostWindows::Add();
 }
 
 DialogWindow::~DialogWindow() {
+    LostWindows::Remove();
     DeviceNotices::Remove(m_dialog);
 }
 
@@ -96,6 +99,10 @@ void DialogWindow::EnableInput(bool bEnable) {
     if (bEnable && m_focusWhileDisabled != nullptr) {
         m_focusWhileDisabled->setFocus();
     }
+}
+
+void DialogWindow::OnWindowLost() {
+    m_dialog.WindowLost();
 }
 
 QEvent::Type DialogWindow::RunJobCallEvent() {

@@ -41,6 +41,8 @@ public:
     // Disables the window (no clicks, no keys, no close) or enables it again, with the focus
     // where it was.
     void EnableInput(bool bEnable);
+    // The X server destroyed the window: the dialog ends as after its close box.
+    void OnWindowLost();
     // The event posted to the window to run the call that its dialog's job hands over.
     static QEvent::Type RunJobCallEvent();
 
