@@ -157,11 +157,11 @@ std::string AnswerBox(DWORD processId, HWND owner, WORD key, bool withAlt = fals
     }
     const std::string text = TextOf(GetDlgItem(box, 0xFFFF));
     Check(GetWindow(box, GW_OWNER) == owner, "the box \"" + text + "\" is owned by the dialog");
-    if (GetDlgItem(box, IDNO) != nullptr) {
-        DWORD_PTR defId = 0;
-        SendMessageTimeoutA(box, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG, 2000, &defId);
-        std::printf("default button of \"%s\": %u\n", text.c_str(), LOWORD(defId));
-        Check(HIWORD(defId) == DC_HASDEFID && LOWORD(defId) == IDNO,
+    // Enter presses the focused button when it is the default push button.
+    if (HWND no = GetDlgItem(box, IDNO)) {
+        DWORD_PTR code = 0;
+        SendMessageTimeoutA(no, WM_GETDLGCODE, 0, 0, SMTO_ABORTIFHUNG, 2000, &code);
+        Check(FocusOf(box) == no && (code & DLGC_DEFPUSHBUTTON) != 0,
               "No is the default button of \"" + text + "\"");
     }
     Press(box, key, withAlt);
