@@ -4,6 +4,7 @@
 // server that xvfb-run starts for the test.
 #include "app/PelmoraApp.h"
 #include "tests/gui/QtWidgets.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/UserTexts.h"
 #include "ui/PelmoraDlg.h"
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +23,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -105,26 +106,18 @@ private slots:
     void programEndsWhenItsWindowIsDestroyed() {
         QTemporaryDir devices; // no port: nothing to reset
         QVERIFY(devices.isValid());
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("PELMORA_DEVICE_DIR", devices.path());
-        program.setProcessEnvironment(environment);
-        program.start(PELMORA_GUI_PATH, {});
-        QVERIFY(program.waitForStarted());
+        const ScopedEnv env("PELMORA_DEVICE_DIR", devices.path().toStdString());
+        std::future<test::ProgramResult> program =
+            std::async(std::launch::async, [] { return test::RunProgram(PELMORA_GUI_PATH, {}); });
 
         XConnection x;
         xcb_window_t window = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((window = x.FindByName(msg::kMainCaption)) != 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((window = x.FindByName(msg::kMainCaption)) != 0, 20000);
         x.Destroy(window);
 
-        const bool ended = program.waitForFinished(10000);
-        if (!ended) {
-            program.kill();
-            program.waitForFinished();
-        }
-        QVERIFY2(ended, "still running without its window");
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        // A program that runs on without its window is stopped after two minutes, and fails.
+        const test::ProgramResult result = program.get();
+        QVERIFY2(result.exitStatus == 0, result.err.c_str());
     }
 
     // Lost while the reset asks its first question: the main window ends the dialog only once

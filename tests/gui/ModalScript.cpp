@@ -63,8 +63,9 @@ bool MessageBoxScript::Answer(QWidget &modal) {
     shown.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
                      defaultButton, box->parentWidget(), AfxGetApp()->WaitCursorCount()});
     if (index < m_steps.size() && m_steps[index].key != Qt::Key_unknown) {
-        // A person's keys go to the active window; its mnemonics (Alt+Y) only work there.
-        if (!QTest::qWaitForWindowActive(box)) {
+        // A person's keys go to the active window; its mnemonics (Alt+Y) only work there. (Not
+        // qWaitForWindowActive: a box counts as active as soon as its owner is.)
+        if (!QTest::qWaitFor([box] { return box->isActiveWindow(); })) {
             qWarning("the message box \"%s\" did not become active", qPrintable(box->text()));
         }
         QWidget *focus = box->focusWidget();
