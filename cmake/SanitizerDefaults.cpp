@@ -16,6 +16,11 @@ __attribute__((used, visibility("default"))) const char *__ubsan_default_options
         PELMORA_SANITIZER_EXIT_STATUS);
 }
 
+// D-Bus, which Qt's X11 platform opens for accessibility, keeps a buffer to the end.
+__attribute__((used, visibility("default"))) const char *__lsan_default_suppressions() {
+    return "leak:libdbus-1.so.3\n";
+}
+
 // ThreadSanitizer (PELMORA_TSAN): the first data race ends the program.
 __attribute__((used, visibility("default"))) const char *__tsan_default_options() {
     return "halt_on_error=1:exitcode=" PELMORA_STATUS(PELMORA_SANITIZER_EXIT_STATUS);
