@@ -37,10 +37,12 @@ public:
                                 outcome, heard);
         };
     }
+    // Both questions are about erasing something: Enter answers No.
     bool AskYesNo(const std::string &question) override {
         bool yes = false;
-        m_dialog.CallWindowThread(
-            [&question, &yes] { yes = AfxMessageBox(question, MB_YESNO) == IDYES; });
+        m_dialog.CallWindowThread([&question, &yes] {
+            yes = AfxMessageBox(question, MB_YESNO | MB_DEFBUTTON2) == IDYES;
+        });
         return yes;
     }
     void BeginBusy() override {
@@ -58,8 +60,8 @@ private:
 } // namespace
 
 void CPelmoraDlg::OnBnClickedReset() {
-    // The port number is taken once, here: a rebuild of the list while the reset runs does not
-    // change the port in use. The procedure owns m_comPort on its thread until it has ended.
+    // The port number is taken once, here. The procedure owns m_comPort on its thread until it
+    // has ended.
     const int portNumber = SelectedPortNumber(m_portCombo);
     if (const std::string claims =
             m_portSource.claimedTwice ? m_portSource.claimedTwice(portNumber) : std::string();
@@ -70,6 +72,9 @@ void CPelmoraDlg::OnBnClickedReset() {
                       MB_OK);
         return;
     }
+    // Until the reset has ended, the list shows the port in use (the last box included).
+    m_resetPort = portNumber;
+    m_portArrivedDuringReset = 0;
     DialogResetUser user(*this);
     RunJob([this, portNumber, &user] {
         ResetHeard heard;
@@ -81,6 +86,10 @@ void CPelmoraDlg::OnBnClickedReset() {
             user.ShowMessage(kNoAnswerAfterIdentity);
         }
     });
+    m_resetPort.reset();
+    if (m_portArrivedDuringReset != 0) {
+        SelectPortNumber(m_portCombo, m_portArrivedDuringReset);
+    }
 }
 
 std::string CPelmoraDlg::Query(const char *command) {

@@ -85,11 +85,19 @@ std::unique_ptr<ModalScript> CloseAboutBoxes(AboutSeen &seen) {
     });
 }
 
-Lines ResetPhaseAt38400(bool erase) {
+Lines ResetPhaseAt38400(bool erase, bool resetCalibration = false) {
     Lines lines = {"38400\t\\r\\n", "38400\tTERMINAL OFF\\r\\n", "38400\t*IDN?\\r\\n",
                    "38400\tERR?\\r\\n", "38400\t*RST;*RST 1;ERR?;LOCAL\\r\\n"};
     if (erase) {
         lines.push_back("38400\t*RST 1;ERR?;LOCAL\\r\\n");
+    }
+    if (resetCalibration) {
+        for (const char *kind : {"LAS", "TEC"}) {
+            for (int channel = 1; channel <= 4; ++channel) {
+                lines.push_back("38400\t" + std::string(kind) + ":CHAN " + std::to_string(channel) +
+                                ";" + kind + ":USERCAL:EDIT 1;RESET;ERR?;LOCAL\\r\\n");
+            }
+        }
     }
     return lines;
 }
@@ -426,6 +434,7 @@ private slots:
             QCOMPARE(yesNo ? int(QMessageBox::Yes | QMessageBox::No) : int(QMessageBox::Ok),
                      int(box.buttons));
             QCOMPARE(box.busyCount, busy[int(i)]);
+            QCOMPARE(box.defaultButton, yesNo ? Button::No : Button::Ok);
         }
         QVERIFY(!m_dlg->m_comPort.IsOpen());
         QVERIFY(Window()->isVisible());
@@ -434,23 +443,84 @@ private slots:
         }
     }
 
-    // A device change while a question is shown rebuilds the list and selects the new port;
-    // the reset goes on with the port it took at its start.
-    void resetKeepsItsPortWhileTheListChanges() {
+    // Both questions erase something, so Enter answers No; the keys of the buttons, Escape and
+    // the mouse answer as they say.
+    void questionsAnswerByKey_data() {
+        QTest::addColumn<int>("key"); // Qt::Key_unknown: a click on `button`
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<Button>("button"); // the answer expected
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << Button::No;
+        QTest::newRow("keypad Enter")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << Button::No;
+        QTest::newRow("Y") << int(Qt::Key_Y) << int(Qt::NoModifier) << Button::Yes;
+        QTest::newRow("N") << int(Qt::Key_N) << int(Qt::NoModifier) << Button::No;
+        QTest::newRow("Alt+Y") << int(Qt::Key_Y) << int(Qt::AltModifier) << Button::Yes;
+        QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier) << Button::No;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << Button::No;
+        QTest::newRow("click on Yes") << int(Qt::Key_unknown) << int(Qt::NoModifier) << Button::Yes;
+        QTest::newRow("click on No") << int(Qt::Key_unknown) << int(Qt::NoModifier) << Button::No;
+    }
+
+    void questionsAnswerByKey() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(Button, button);
+        SimProcess sim({}, 3);
+        const ScopedEnv env("PELMORA_DEVICE_DIR", sim.DeviceDir());
+        Open();
+        PortList(*m_dlg)->setCurrentIndex(PortList(*m_dlg)->findText("COM3"));
+        const MessageBoxScript::Step answer{
+            button, {}, Qt::Key(key), Qt::KeyboardModifiers(modifiers)};
+        MessageBoxScript boxes({answer, answer, {Button::Ok}});
+        QTest::mouseClick(ButtonOf(*m_dlg, IDC_RESET), Qt::LeftButton);
+
+        QCOMPARE(boxes.Texts(), QStringList({msg::kEraseSavedQuestion,
+                                             msg::kResetCalibrationQuestion, msg::kSuccess}));
+        const bool yes = button == Button::Yes;
+        QCOMPARE(sim.Transcript(), ResetPhaseAt38400(yes, yes));
+    }
+
+    // A port that arrives while the reset runs is listed at once, but the list goes on showing
+    // the port being reset, behind the questions and the last box; the new port is selected when
+    // the reset has ended. The reset goes on with the port it took at its start.
+    void portArrivingDuringAResetIsSelectedWhenItEnds_data() {
+        QTest::addColumn<int>("arrivesAt"); // the box during which the port arrives
+        QTest::newRow("during the first question") << 0;
+        QTest::newRow("during the last box") << 2;
+    }
+
+    void portArrivingDuringAResetIsSelectedWhenItEnds() {
+        QFETCH(int, arrivesAt);
         SimProcess first({}, 3);
         SimProcess second({}, 9);
         const ScopedEnv env("PELMORA_DEVICE_DIR", first.DeviceDir());
         Open();
         QComboBox *list = PortList(*m_dlg);
         list->setCurrentIndex(list->findText("COM3"));
-        MessageBoxScript boxes({{Button::No, [list] { return list->currentText() == "COM9"; }},
-                                {Button::No},
-                                {Button::Ok}});
-        // Seen by the dialog only once the first question's loop runs.
-        std::filesystem::create_symlink(second.LinkPath(), first.DeviceDir() + "/COM9");
+        QStringList selectedBehindBoxes;
+        bool linked = false;
+        // Each box is answered once it shows what the list holds behind it; the new port is
+        // plugged in while its box is shown, and that box waits for the rebuild.
+        const auto behindBox = [&, list](int box) {
+            return [&, list, box] {
+                if (box == arrivesAt && !linked) {
+                    std::filesystem::create_symlink(second.LinkPath(), first.DeviceDir() + "/COM9");
+                    linked = true;
+                }
+                if (box == arrivesAt && list->count() != 3) {
+                    return false;
+                }
+                selectedBehindBoxes << list->currentText();
+                return true;
+            };
+        };
+        MessageBoxScript boxes(
+            {{Button::No, behindBox(0)}, {Button::No, behindBox(1)}, {Button::Ok, behindBox(2)}});
         QTest::mouseClick(ButtonOf(*m_dlg, IDC_RESET), Qt::LeftButton);
 
         QCOMPARE(boxes.Texts().back(), QString(msg::kSuccess));
+        QCOMPARE(selectedBehindBoxes, QStringList({"COM3", "COM3", "COM3"}));
+        QCOMPARE(list->count(), 3);
         QCOMPARE(list->currentText(), QString("COM9"));
         QCOMPARE(first.Transcript(), ResetPhaseAt38400(false));
         QCOMPARE(second.Transcript(), Lines{});
