@@ -16,6 +16,9 @@ inline constexpr unsigned MB_TYPEMASK = 0xF;
 inline constexpr unsigned MB_ICONQUESTION = 0x20;
 inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;
 inline constexpr unsigned MB_ICONMASK = 0xF0;
+// The default button (the one that Enter presses) is the first, unless the type names another.
+inline constexpr unsigned MB_DEFBUTTON2 = 0x100;
+inline constexpr unsigned MB_DEFMASK = 0xF00;
 
 inline constexpr unsigned MF_STRING = 0x0;
 inline constexpr unsigned MF_SEPARATOR = 0x800;

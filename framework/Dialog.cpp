@@ -45,6 +45,14 @@ void CDialog::OnCommand(unsigned nID, unsigned nCode) {
     }
 }
 
+void CDialog::WindowLost() {
+    if (JobRunning()) {
+        m_bCloseAfterJob = true;
+        return;
+    }
+    OnCommand(IDCANCEL, BN_CLICKED);
+}
+
 void CDialog::OnOK() {
     if (UpdateData(true)) {
         EndDialog(IDOK);

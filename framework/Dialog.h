@@ -83,6 +83,9 @@ public:
     bool JobRunning() const { return m_job != nullptr; }
     // The toolkit calls this on the dialog's thread when woken for the job.
     void RunPendingJobCall();
+    // The toolkit calls this when the system destroyed the dialog's window without the program
+    // asking: the dialog ends as the close box would end it, after a running job has ended.
+    void WindowLost();
 
     // Keeps a control member bound by DDX_Control, to be let go with the window.
     void BindControl(CWnd &control);
@@ -113,6 +116,8 @@ private:
     std::unique_ptr<CMenu> m_systemMenu;
     std::vector<CWnd *> m_boundControls;
     DialogJob *m_job = nullptr;
+    // The window was lost while the job ran: the job's end closes the dialog.
+    bool m_bCloseAfterJob = false;
 
     friend class DialogWindow;
 };

@@ -99,6 +99,9 @@ void CDialog::RunJob(const std::function<void()> &job) {
     worker.join();
     EnableJobInput(true);
     m_job = nullptr;
+    if (std::exchange(m_bCloseAfterJob, false)) {
+        OnCommand(IDCANCEL, BN_CLICKED);
+    }
     if (state.Error()) {
         std::rethrow_exception(state.Error());
     }

@@ -23,7 +23,8 @@ public:
     virtual int ExitInstance();
     // Shows a modal message box captioned with the application name and owned by the main
     // window; without an icon in nType, MB_OK gets the exclamation and MB_YESNO the question
-    // mark. Returns the id of the button pressed.
+    // mark. Enter presses the first button, or the second with MB_DEFBUTTON2. Returns the id of
+    // the button pressed.
     virtual int DoMessageBox(const std::string &prompt, unsigned nType, unsigned nIDPrompt);
     // The counted busy cursor: 1 begins, -1 ends. The begin that raises the count from 0 keeps
     // the cursor in force before, which comes back when the count falls to 0 or below (the

@@ -19,12 +19,14 @@ ResetOutcome Finish(ResetUser &user, ResetOutcome outcome, const char *message) 
     return outcome;
 }
 
-// The reset lines after the instrument has been found, each answer kept in `sent` as it came.
+// The reset lines after the instrument has been found, each answer kept as it came, and the
+// answers to the questions as taken.
 // A port that has closed itself (the device went away) ends the run: going on would report a
 // reset that never reached the instrument. So does a question left unanswered (no answer is
 // guessed) and a stop that the user asked for. Returns Success, ConnectionLost,
 // AnswerInterrupted or Stopped.
-ResetOutcome RunResetPhase(CComPort &port, ResetUser &user, std::vector<ErrorQuery> &sent) {
+ResetOutcome RunResetPhase(CComPort &port, ResetUser &user, ResetHeard &heard) {
+    std::vector<ErrorQuery> &sent = heard.afterIdentity;
     ResetOutcome ending = ResetOutcome::Success;
     const auto send = [&](const char *line) {
         if (user.StopRequested()) {
@@ -42,19 +44,21 @@ ResetOutcome RunResetPhase(CComPort &port, ResetUser &user, std::vector<ErrorQue
         }
         return true;
     };
-    const auto ask = [&](const char *question, bool &yes) {
+    const auto ask = [&](const char *question, bool &yes, std::optional<bool> &kept) {
         yes = user.AskYesNo(question);
         if (user.AnswerInterrupted()) {
             ending = ResetOutcome::AnswerInterrupted;
             return false;
         }
+        kept = yes;
         return true;
     };
     bool eraseSaved = false;
     bool resetCalibration = false;
     if (!send(lines::kErrorQuery) || !send(lines::kGeneralReset) ||
-        !ask(msg::kEraseSavedQuestion, eraseSaved) || (eraseSaved && !send(lines::kEraseSaved)) ||
-        !ask(msg::kResetCalibrationQuestion, resetCalibration)) {
+        !ask(msg::kEraseSavedQuestion, eraseSaved, heard.eraseSaved) ||
+        (eraseSaved && !send(lines::kEraseSaved)) ||
+        !ask(msg::kResetCalibrationQuestion, resetCalibration, heard.resetCalibration)) {
         return ending;
     }
     if (resetCalibration) {
@@ -69,7 +73,8 @@ ResetOutcome RunResetPhase(CComPort &port, ResetUser &user, std::vector<ErrorQue
 
 } // namespace
 
-ResetOutcome RunResetProcedure(CComPort &port, int portNumber, ResetUser &user, ResetHeard *heard) {
+ResetOutcome RunResetProcedure(CComPort &port, int portNumber, ResetUser &user, ResetHeard *heard,
+                               const ResetEnded &ended) {
     user.BeginBusy();
     if (portNumber == 0) {
         return Finish(user, ResetOutcome::NoPortSelected, msg::kSelectPort);
@@ -77,24 +82,32 @@ ResetOutcome RunResetProcedure(CComPort &port, int portNumber, ResetUser &user, 
     ResetHeard own;
     ResetHeard &kept = heard != nullptr ? *heard : own;
     kept = {};
+    // Whoever keeps a record of the reset hears of its end before the person does.
+    const auto end = [&](ResetOutcome outcome) {
+        if (ended) {
+            ended(outcome, kept);
+        }
+        return outcome;
+    };
     kept.connection = ConnectToInstrument(port, portNumber);
     const ConnectResult &connected = kept.connection;
     switch (connected.status) {
     case ConnectStatus::OpenFailed:
-        return Finish(user, ResetOutcome::OpenFailed, msg::kOpenFailed);
+        return Finish(user, end(ResetOutcome::OpenFailed), msg::kOpenFailed);
     case ConnectStatus::ReopenFailed:
-        return Finish(user, ResetOutcome::ReopenFailed, msg::kReopenFailed);
+        return Finish(user, end(ResetOutcome::ReopenFailed), msg::kReopenFailed);
     case ConnectStatus::NotFound:
         // The port stays open while the message is shown, and is closed right after it.
-        Finish(user, ResetOutcome::InstrumentNotFound, msg::kNotFound);
+        Finish(user, end(ResetOutcome::InstrumentNotFound), msg::kNotFound);
         port.Close();
         return ResetOutcome::InstrumentNotFound;
     case ConnectStatus::Connected:
         break;
     }
     user.InstrumentFound(connected.attempts.back().reply, connected.baudRate);
-    const ResetOutcome outcome = RunResetPhase(port, user, kept.afterIdentity);
+    const ResetOutcome outcome = RunResetPhase(port, user, kept);
     port.Close();
+    end(outcome);
     if (outcome == ResetOutcome::AnswerInterrupted || outcome == ResetOutcome::Stopped) {
         user.EndBusy();
         return outcome;

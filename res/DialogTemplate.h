@@ -11,7 +11,8 @@ enum class ControlKind {
     DropDownList, // a combo box the user can only choose from, unsorted
     PushButton,
     DefPushButton,
-    Icon, // the application icon
+    Icon,         // the application icon
+    ReadOnlyText, // lines the user can scroll through and select, but not change
 };
 
 // One control of a dialog template; position and size in dialog units.

@@ -38,6 +38,12 @@ constexpr std::array kAboutBoxControls = {
     ControlTemplate{1 /* IDOK */, DefPushButton, "OK", 178, 7, 50, 16, true, true},
 };
 
+// The record of past resets, to read: the table first in the tab order, Close the default.
+constexpr std::array kResetHistoryControls = {
+    ControlTemplate{IDC_HISTORY_TEXT, ReadOnlyText, "", 7, 7, 386, 160, true, true},
+    ControlTemplate{1 /* IDOK */, DefPushButton, "Close", 343, 173, 50, 16, true, true},
+};
+
 // Popup with caption, system menu and modal frame in the shell font; the main dialog is also
 // visible from the start, has a minimise box and its own taskbar button (WS_EX_APPWINDOW).
 constexpr unsigned kMainDialogStyle = 0x90CA00C8;
@@ -48,6 +54,8 @@ constexpr std::array kDialogs = {
     DialogTemplate{IDD_MAIN_DIALOG, "Instrument Reset", 179, 194, kMainDialogStyle,
                    kMainDialogExStyle, kMainDialogControls},
     DialogTemplate{IDD_ABOUTBOX, "About Pelmora", 235, 55, kAboutBoxStyle, 0, kAboutBoxControls},
+    DialogTemplate{IDD_RESET_HISTORY, "Reset history", 400, 196, kAboutBoxStyle, 0,
+                   kResetHistoryControls},
 };
 
 } // namespace

@@ -5,7 +5,13 @@
 namespace pelmora {
 
 const char *LoadResourceString(int id) {
-    return id == IDS_ABOUTBOX ? IDS_ABOUTBOX_TEXT : "";
+    switch (id) {
+    case IDS_ABOUTBOX:
+        return IDS_ABOUTBOX_TEXT;
+    case IDS_RESET_HISTORY:
+        return IDS_RESET_HISTORY_TEXT;
+    }
+    return "";
 }
 
 } // namespace pelmora

@@ -1,6 +1,7 @@
 #include "ui/PelmoraDlg.h"
 
 #include "framework/WinApp.h"
+#include "ui/ResetHistoryDlg.h"
 
 namespace pelmora {
 
@@ -26,6 +27,10 @@ bool CPelmoraDlg::OnInitDialog() {
         if (!strAboutMenu.empty()) {
             pSysMenu->AppendMenu(MF_SEPARATOR);
             pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+        }
+        const std::string strHistoryMenu = AfxLoadString(IDS_RESET_HISTORY);
+        if (!strHistoryMenu.empty()) {
+            pSysMenu->AppendMenu(MF_STRING, IDM_RESET_HISTORY, strHistoryMenu);
         }
     }
     SetIcon(m_hIcon, true);
@@ -62,6 +67,9 @@ void CPelmoraDlg::OnCommand(unsigned nID, unsigned nCode) {
 void CPelmoraDlg::OnSysCommand(unsigned nID, std::intptr_t lParam) {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         AfxGetApp()->OnAppAbout();
+    } else if ((nID & 0xFFF0) == IDM_RESET_HISTORY) {
+        CResetHistoryDlg history(this);
+        history.DoModal();
     } else {
         CDialog::OnSysCommand(nID, lParam);
     }

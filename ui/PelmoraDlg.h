@@ -8,6 +8,7 @@
 #include "ui/PortSource.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pelmora {
@@ -66,7 +67,14 @@ public:
     CComboBox m_portCombo;
 
 private:
+    // A rebuild while a reset runs: the list follows the hardware at once, but keeps showing the
+    // port being reset; the port that arrived last is selected when the reset has ended.
+    void RefreshPortListDuringReset();
+
     PortSource m_portSource;
+    // The port of the running reset, and the port that arrived meanwhile (0: none).
+    std::optional<int> m_resetPort;
+    int m_portArrivedDuringReset = 0;
 };
 
 } // namespace pelmora

@@ -20,9 +20,20 @@ bool CPelmoraDlg::OnDeviceChange(unsigned nEventType, std::uintptr_t dwData) {
 void CPelmoraDlg::OnTimer(std::uintptr_t nIDEvent) {
     if (nIDEvent == PORT_REFRESH_TIMER) {
         KillTimer(PORT_REFRESH_TIMER);
-        RefreshPortList(&m_portCombo, 0, true);
+        if (m_resetPort) {
+            RefreshPortListDuringReset();
+        } else {
+            RefreshPortList(&m_portCombo, 0, true);
+        }
     } else {
         CDialog::OnTimer(nIDEvent);
+    }
+}
+
+void CPelmoraDlg::RefreshPortListDuringReset() {
+    // The reset's port wins when present; when it is gone, no other port takes its place.
+    if (const int arrived = FillPortList(m_portCombo, *m_resetPort, false, m_portSource)) {
+        m_portArrivedDuringReset = arrived;
     }
 }
 

@@ -10,17 +10,15 @@
 
 namespace pelmora {
 
-void FillPortList(CComboBox &combo, int nPreferredPort, bool bSelectNewPort,
-                  const PortSource &source) {
+int FillPortList(CComboBox &combo, int nPreferredPort, bool bSelectNewPort,
+                 const PortSource &source) {
     int preferredPort = nPreferredPort;
     if (nPreferredPort <= 0 && combo.GetCurSel() != CB_ERR) {
         preferredPort = SelectedPortNumber(combo);
     }
     std::vector<int> oldPorts;
-    if (bSelectNewPort) {
-        for (int i = 0; i < combo.GetCount(); ++i) {
-            oldPorts.push_back(static_cast<int>(combo.GetItemData(i)));
-        }
+    for (int i = 0; i < combo.GetCount(); ++i) {
+        oldPorts.push_back(static_cast<int>(combo.GetItemData(i)));
     }
 
     if (source.rescan) {
@@ -30,6 +28,7 @@ void FillPortList(CComboBox &combo, int nPreferredPort, bool bSelectNewPort,
     combo.SetItemData(combo.AddString("<Auto>"), 0);
     int preferredIndex = -1;
     int newPortIndex = -1;
+    int newPort = 0;
     for (int n = kFirstPortNumber; n <= kLastPortNumber; ++n) {
         if (!source.isPresent(n)) {
             continue;
@@ -39,8 +38,9 @@ void FillPortList(CComboBox &combo, int nPreferredPort, bool bSelectNewPort,
         if (source.toolTip) {
             combo.SetItemToolTip(index, source.toolTip(n));
         }
-        if (bSelectNewPort && std::find(oldPorts.begin(), oldPorts.end(), n) == oldPorts.end()) {
+        if (std::find(oldPorts.begin(), oldPorts.end(), n) == oldPorts.end()) {
             newPortIndex = index;
+            newPort = n;
         }
         if (n == preferredPort) {
             preferredIndex = index;
@@ -59,11 +59,22 @@ void FillPortList(CComboBox &combo, int nPreferredPort, bool bSelectNewPort,
     if (combo.GetCurSel() == CB_ERR) {
         combo.SetCurSel(0);
     }
+    return newPort;
 }
 
 int SelectedPortNumber(const CComboBox &combo) {
     const int selected = combo.GetCurSel();
     return selected == CB_ERR ? 0 : static_cast<int>(combo.GetItemData(selected));
+}
+
+bool SelectPortNumber(CComboBox &combo, int n) {
+    for (int i = 0; i < combo.GetCount(); ++i) {
+        if (static_cast<int>(combo.GetItemData(i)) == n) {
+            combo.SetCurSel(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace pelmora

@@ -110,8 +110,7 @@ void CDialog::EnableJobInput(bool bEnable) {
 }
 
 void CDialog::WakeForJobCall() {
-    // Posted to the window, so that any loop of its thread runs it, a message box's included.
-    QCoreApplication::postEvent(m_window.get(), new QEvent(DialogWindow::RunJobCallEvent()));
+    m_window->WakeForJobCall();
 }
 
 void CDialog::RunMessagesUntilJobEnds() {

@@ -6,8 +6,10 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 
@@ -55,6 +57,17 @@ QWidget *CreatePushButton(QDialog &dialog, const ControlTemplate &control) {
     return button;
 }
 
+// Lines in a fixed-width font, so that the columns of a table line up; Tab leaves it.
+QWidget *CreateReadOnlyText(QDialog &dialog) {
+    auto *text = new QPlainTextEdit(&dialog);
+    text->setReadOnly(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text->setTabChangesFocus(true);
+    text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    return text;
+}
+
 QWidget *CreateControl(QDialog &dialog, const ControlTemplate &control, const QIcon &icon) {
     switch (control.kind) {
     case ControlKind::StaticLeft:
@@ -67,6 +80,8 @@ QWidget *CreateControl(QDialog &dialog, const ControlTemplate &control, const QI
     case ControlKind::PushButton:
     case ControlKind::DefPushButton:
         return CreatePushButton(dialog, control);
+    case ControlKind::ReadOnlyText:
+        return CreateReadOnlyText(dialog);
     }
     return nullptr;
 }

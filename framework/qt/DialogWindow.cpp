@@ -4,6 +4,7 @@
 #include "framework/WinApp.h"
 #include "framework/qt/DeviceNotices.h"
 #include "framework/qt/DialogUnits.h"
+#include "framework/qt/LostWindows.h"
 #include "framework/qt/QtHandles.h"
 #include "framework/qt/QtText.h"
 #include "res/DialogTemplate.h"
@@ -14,7 +15,14 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstdint>
+#include <sys/eventfd.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace pelmora {
 
@@ -59,10 +67,25 @@ DialogWindow::DialogWindow(CDialog &dialog, const DialogTemplate &dialogTemplate
         AddCommand(m_systemMenu, SC_MINIMIZE, QStringLiteral("Mi&nimize"));
     }
     AddCommand(m_systemMenu, SC_CLOSE, QStringLiteral("&Close\tAlt+F4"));
+
+    m_jobWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_jobWake < 0) {
+        throw std::system_error(errno, std::generic_category(), "eventfd for the dialog's job");
+    }
+    m_jobWakeNotifier = std::make_unique<QSocketNotifier>(m_jobWake, QSocketNotifier::Read);
+    connect(m_jobWakeNotifier.get(), &QSocketNotifier::activated, this, [this] {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(m_jobWake, &count, sizeof count);
+        m_dialog.RunPendingJobCall();
+    });
     DeviceNotices::Add(m_dialog);
+    LostWindows::Add();
 }
 
 DialogWindow::~DialogWindow() {
+    m_jobWakeNotifier.reset();
+    ::close(m_jobWake);
+    LostWindows::Remove();
     DeviceNotices::Remove(m_dialog);
 }
 
@@ -98,17 +121,14 @@ void DialogWindow::EnableInput(bool bEnable) {
     }
 }
 
-QEvent::Type DialogWindow::RunJobCallEvent() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
+void DialogWindow::OnWindowLost() {
+    m_dialog.WindowLost();
 }
 
-bool DialogWindow::event(QEvent *event) {
-    if (event->type() == RunJobCallEvent()) {
-        m_dialog.RunPendingJobCall();
-        return true;
-    }
-    return QDialog::event(event);
+void DialogWindow::WakeForJobCall() {
+    const std::uint64_t one = 1;
+    // Cannot fail but by overflowing the count, and then the window's thread is woken already.
+    [[maybe_unused]] const ssize_t written = write(m_jobWake, &one, sizeof one);
 }
 
 void DialogWindow::SetTimer(std::uintptr_t nIDEvent, unsigned nElapse) {

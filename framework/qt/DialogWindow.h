@@ -3,7 +3,6 @@
 #include "framework/qt/DialogControls.h"
 
 #include <QDialog>
-#include <QEvent>
 #include <QMenu>
 #include <QPointer>
 
@@ -12,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QSocketNotifier;
 class QTimer;
 
 namespace pelmora {
@@ -41,14 +41,17 @@ public:
     // Disables the window (no clicks, no keys, no close) or enables it again, with the focus
     // where it was.
     void EnableInput(bool bEnable);
-    // The event posted to the window to run the call that its dialog's job hands over.
-    static QEvent::Type RunJobCallEvent();
+    // The X server destroyed the window: the dialog ends as after its close box.
+    void OnWindowLost();
+    // From any thread: makes the window's thread run the call that its dialog's job hands over,
+    // from whatever loop it runs then (a message box's included). The job's thread touches
+    // nothing of Qt's: it only counts up an eventfd that the window's thread watches.
+    void WakeForJobCall();
 
     void SetTimer(std::uintptr_t nIDEvent, unsigned nElapse);
     void KillTimer(std::uintptr_t nIDEvent);
 
 protected:
-    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -63,6 +66,8 @@ private:
     std::map<std::uintptr_t, std::unique_ptr<QTimer>> m_timers;
     QMenu m_systemMenu;
     QPointer<QWidget> m_focusWhileDisabled;
+    int m_jobWake = -1;
+    std::unique_ptr<QSocketNotifier> m_jobWakeNotifier;
 };
 
 } // namespace pelmora

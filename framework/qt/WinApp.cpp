@@ -24,6 +24,10 @@ int CWinApp::DoMessageBox(const std::string &prompt, unsigned nType, unsigned) {
     QMessageBox box(icon, ToQString(m_pszAppName), ToQString(prompt),
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
+    if (yesNo) {
+        box.setDefaultButton((style & MB_DEFMASK) == MB_DEFBUTTON2 ? QMessageBox::No
+                                                                   : QMessageBox::Yes);
+    }
     // A question asked in the middle of a busy spell gets the ordinary pointer while it is shown.
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy) {

@@ -14,6 +14,7 @@ namespace {
 
 // Predefined window classes, by their atoms.
 constexpr WORD kButtonClass = 0x0080;
+constexpr WORD kEditClass = 0x0081;
 constexpr WORD kStaticClass = 0x0082;
 constexpr WORD kComboBoxClass = 0x0085;
 
@@ -78,6 +79,9 @@ ControlClass ClassOf(ControlKind kind) {
         return {kButtonClass, BS_PUSHBUTTON};
     case ControlKind::DefPushButton:
         return {kButtonClass, BS_DEFPUSHBUTTON | WS_GROUP};
+    case ControlKind::ReadOnlyText:
+        return {kEditClass, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
+                                WS_VSCROLL | WS_HSCROLL | WS_BORDER};
     }
     return {kStaticClass, 0};
 }

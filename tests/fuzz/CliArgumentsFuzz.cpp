@@ -1,4 +1,4 @@
-// pelmora-cli's command line: the port argument, and the arguments of reset and mem.
+// pelmora-cli's command line: the port argument, and the arguments of reset, mem and history.
 //
 // Input: a first byte that picks what is parsed (and whether a terminal can ask for missing
 // answers), then the arguments separated by zero bytes. Invariants: a port argument stands for
@@ -9,10 +9,13 @@
 // given (-32768 to 65535, its bits the value sent), is strict only when --strict is given (and
 // then for a write or a reset alone), reads a block of 1 to 65536 bytes, takes an answer option
 // exactly as the questions take the word, and asks no question where none can be asked or where
-// --json is given; a refused one says why; the same arguments always give the same answer.
+// --json is given, records as asked (never both --no-record and --record-required), and a
+// history request takes a --since only in the form of a UTC time; a refused one says why; the
+// same arguments always give the same answer.
 #include "serial/network/PortUrl.h"
 #include "serial/ports/PortMap.h"
 #include "tests/fuzz/Require.h"
+#include "tools/cli/arguments/HistoryRequest.h"
 #include "tools/cli/arguments/MemRequest.h"
 #include "tools/cli/arguments/PortArgument.h"
 #include "tools/cli/arguments/ResetRequest.h"
@@ -167,6 +170,29 @@ void CheckResetRequest(const Arguments &args, bool canAsk) {
     Require(request.strict == Has(args, "--strict"));
     Require(request.eraseSaved == LastAnswer(args, "--erase-saved"));
     Require(request.resetCalibration == LastAnswer(args, "--reset-calibration"));
+    Require(request.noRecord == Has(args, "--no-record"));
+    Require(request.recordRequired == Has(args, "--record-required"));
+    Require(!(request.noRecord && request.recordRequired));
+    Require(Has(args, request.portNamed));
+}
+
+// history: a --since that is taken has the form of a UTC time, which orders as the records'
+// times do; at most one port or serial number; no option is taken for one.
+void CheckHistoryRequest(const Arguments &args) {
+    HistoryRequest request;
+    const std::optional<std::string> problem = ParseHistoryRequest(args, request);
+    if (problem) {
+        Require(!problem->empty());
+        return;
+    }
+    Require(request.json == Has(args, "--json"));
+    if (request.since) {
+        Require(IsSinceTime(*request.since) && Has(args, "--since=" + *request.since));
+        Require(request.since->size() >= 10 && (*request.since)[4] == '-');
+    }
+    if (request.of) {
+        Require(!request.of->starts_with("-") && Has(args, *request.of));
+    }
 }
 
 } // namespace
@@ -184,6 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (const std::string &arg : args) {
             CheckPortArgument(arg);
         }
+        CheckHistoryRequest(args);
         break;
     case 1:
         CheckMemRequest(args);

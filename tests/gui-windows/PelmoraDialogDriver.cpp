@@ -10,8 +10,9 @@
 // and pelmora.exe's CPU time during it are printed (for bench/run-wine-window-bench). With
 // --network the instrument is a ports file's network port (PELMORA_PORTS_FILE in the
 // environment names the file): the list must hold it alone, with its URL and description as
-// tooltip, and the same reset from the keyboard runs through it; with --falls-silent the
-// instrument answers nothing after its identity, and one more box after the last says so.
+// tooltip, and the same reset from the keyboard runs through it, the questions answered with
+// Alt+Y and Alt+N; with --falls-silent the instrument answers nothing after its identity, and
+// one more box after the last says so.
 //   pelmora-dialog-driver [--silent] PELMORA.EXE SIM_PORT NEW_PORT PICTURE.bmp
 //   pelmora-dialog-driver --layout PELMORA.EXE PICTURE.bmp
 //   pelmora-dialog-driver --network PELMORA.EXE PORT URL DESCRIPTION [--falls-silent]
@@ -147,8 +148,9 @@ SIZE ExpectedClientSize() {
     return {rect.right, rect.bottom};
 }
 
-// Answers the next message box with a key; returns its text.
-std::string AnswerBox(DWORD processId, HWND owner, WORD key) {
+// Answers the next message box with a key (with Alt, or not); returns its text. A question's
+// default button, the one that Enter would press, must be No.
+std::string AnswerBox(DWORD processId, HWND owner, WORD key, bool withAlt = false) {
     HWND box = WaitForDialog(processId, "pelmora");
     if (box == nullptr) {
         Check(false, "a message box appeared");
@@ -156,7 +158,14 @@ std::string AnswerBox(DWORD processId, HWND owner, WORD key) {
     }
     const std::string text = TextOf(GetDlgItem(box, 0xFFFF));
     Check(GetWindow(box, GW_OWNER) == owner, "the box \"" + text + "\" is owned by the dialog");
-    Press(box, key);
+    // Enter presses the focused button when it is the default push button.
+    if (HWND no = GetDlgItem(box, IDNO)) {
+        DWORD_PTR code = 0;
+        SendMessageTimeoutA(no, WM_GETDLGCODE, 0, 0, SMTO_ABORTIFHUNG, 2000, &code);
+        Check(FocusOf(box) == no && (code & DLGC_DEFPUSHBUTTON) != 0,
+              "No is the default button of \"" + text + "\"");
+    }
+    Press(box, key, withAlt);
     WaitFor([&] { return !IsWindow(box); });
     return text;
 }
@@ -416,11 +425,11 @@ bool Start(const char *exe, PROCESS_INFORMATION &process) {
 }
 
 // The reset on the selected port, as a person makes it: Tab to Reset, Enter, Y to the first
-// question, N to the second, Enter on the last box. Until the first question the procedure
-// talks to the slow instrument: the window must answer the system meanwhile, and neither the
-// close command nor Escape may end it.
+// question, N to the second (or Alt+Y and Alt+N), Enter on the last box. Until the first
+// question the procedure talks to the slow instrument: the window must answer the system
+// meanwhile, and neither the close command nor Escape may end it.
 void ResetFromTheKeyboard(HWND dialog, const PROCESS_INFORMATION &process, bool silent,
-                          bool fallsSilent = false) {
+                          bool withAlt = false, bool fallsSilent = false) {
     const DWORD pid = process.dwProcessId;
     Press(dialog, VK_TAB);
     Press(dialog, VK_TAB);
@@ -446,10 +455,11 @@ void ResetFromTheKeyboard(HWND dialog, const PROCESS_INFORMATION &process, bool 
         Check(AnswerBox(pid, dialog, VK_RETURN) == msg::kNotFound,
               "the box says that no instrument answered");
     } else {
-        Check(AnswerBox(pid, dialog, 'Y') == msg::kEraseSavedQuestion,
-              "Y answers the first question");
-        Check(AnswerBox(pid, dialog, 'N') == msg::kResetCalibrationQuestion,
-              "N answers the second question");
+        const std::string alt = withAlt ? "Alt+" : "";
+        Check(AnswerBox(pid, dialog, 'Y', withAlt) == msg::kEraseSavedQuestion,
+              alt + "Y answers the first question");
+        Check(AnswerBox(pid, dialog, 'N', withAlt) == msg::kResetCalibrationQuestion,
+              alt + "N answers the second question");
         Check(AnswerBox(pid, dialog, VK_RETURN) == msg::kSuccess, "the last box says it is done");
         if (fallsSilent) {
             Check(AnswerBox(pid, dialog, VK_RETURN) == msg::kNoAnswerAfterIdentity,
@@ -503,7 +513,7 @@ int DriveNetworkPort(const char *exe, const std::string &port, const std::string
     const std::string tip = ToolTipOf(dialog, combo);
     std::printf("tooltip: %s\n", tip.c_str());
     Check(tip == url + " \u2014 " + description, "the tooltip shows the URL and the description");
-    ResetFromTheKeyboard(dialog, process, false, fallsSilent);
+    ResetFromTheKeyboard(dialog, process, false, true, fallsSilent);
     EndWithEscape(dialog, process);
     return g_failures > 100 ? 100 : g_failures;
 }

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 namespace pelmora::test {
@@ -52,11 +53,24 @@ bool MessageBoxScript::Answer(QWidget &modal) {
     if (index < m_steps.size() && m_steps[index].readyWhen && !m_steps[index].readyWhen()) {
         return false;
     }
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    for (QAbstractButton *button : box->buttons()) {
+        const auto *push = qobject_cast<QPushButton *>(button);
+        if (push != nullptr && push->isDefault()) {
+            defaultButton = box->standardButton(button);
+        }
+    }
     shown.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                     box->parentWidget(), AfxGetApp()->WaitCursorCount()});
+                     defaultButton, box->parentWidget(), AfxGetApp()->WaitCursorCount()});
     if (index < m_steps.size() && m_steps[index].key != Qt::Key_unknown) {
+        // A person's keys go to the active window; its mnemonics (Alt+Y) only work there. (Not
+        // qWaitForWindowActive: a box counts as active as soon as its owner is.)
+        if (!QTest::qWaitFor([box] { return box->isActiveWindow(); })) {
+            qWarning("the message box \"%s\" did not become active", qPrintable(box->text()));
+        }
         QWidget *focus = box->focusWidget();
-        QTest::keyClick(focus != nullptr ? focus : box, m_steps[index].key);
+        QTest::keyClick(focus != nullptr ? focus : box, m_steps[index].key,
+                        m_steps[index].modifiers);
         return true;
     }
     QAbstractButton *button =
@@ -64,7 +78,7 @@ bool MessageBoxScript::Answer(QWidget &modal) {
     if (button == nullptr) {
         button = box->buttons().front();
     }
-    button->click();
+    QTest::mouseClick(button, Qt::LeftButton);
     return true;
 }
 

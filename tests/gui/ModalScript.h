@@ -31,20 +31,22 @@ struct ShownBox {
     QString text;
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton; // the button that Enter presses
     QWidget *owner;
     int busyCount; // the application's busy count while the box was shown
 };
 
 // Answers the application's message boxes in turn from a list of buttons, and records each
-// box. A step may wait for a condition before it answers, and may answer with a key pressed
-// where a person's key would go (the box's focus) instead of a click. Boxes beyond the list get
-// their escape button.
+// box. A step may wait for a condition before it answers, and answers with a click of the mouse
+// on its button, or with a key pressed where a person's key would go (the box's focus). Boxes
+// beyond the list get their escape button.
 class MessageBoxScript {
 public:
     struct Step {
         QMessageBox::StandardButton button;
         std::function<bool()> readyWhen = {};
         Qt::Key key = Qt::Key_unknown; // the key that chooses `button`, when answering by key
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     };
 
     explicit MessageBoxScript(std::vector<Step> steps = {});

@@ -4,8 +4,10 @@
 // by a script.
 #include "ui/PelmoraDlg.h"
 #include "app/PelmoraApp.h"
+#include "record/RecordFile.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/QtWidgets.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/Ser2netProcess.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/UserTexts.h"
@@ -15,9 +17,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,11 +85,19 @@ std::unique_ptr<ModalScript> CloseAboutBoxes(AboutSeen &seen) {
     });
 }
 
-Lines ResetPhaseAt38400(bool erase) {
+Lines ResetPhaseAt38400(bool erase, bool resetCalibration = false) {
     Lines lines = {"38400\t\\r\\n", "38400\tTERMINAL OFF\\r\\n", "38400\t*IDN?\\r\\n",
                    "38400\tERR?\\r\\n", "38400\t*RST;*RST 1;ERR?;LOCAL\\r\\n"};
     if (erase) {
         lines.push_back("38400\t*RST 1;ERR?;LOCAL\\r\\n");
+    }
+    if (resetCalibration) {
+        for (const char *kind : {"LAS", "TEC"}) {
+            for (int channel = 1; channel <= 4; ++channel) {
+                lines.push_back("38400\t" + std::string(kind) + ":CHAN " + std::to_string(channel) +
+                                ";" + kind + ":USERCAL:EDIT 1;RESET;ERR?;LOCAL\\r\\n");
+            }
+        }
     }
     return lines;
 }
@@ -130,9 +142,10 @@ private slots:
         QVERIFY(!Window()->windowIcon().isNull());
 
         const QList<QAction *> menu = test::SystemMenuOf(*m_dlg)->actions();
-        QVERIFY(menu.size() >= 2);
-        QVERIFY(menu[menu.size() - 2]->isSeparator());
-        QCOMPARE(menu.back()->text(), QString(msg::kAboutEntry));
+        QVERIFY(menu.size() >= 3);
+        QVERIFY(menu[menu.size() - 3]->isSeparator());
+        QCOMPARE(menu[menu.size() - 2]->text(), QString(msg::kAboutEntry));
+        QCOMPARE(menu.back()->text(), QString("Reset history..."));
     }
 
     // The texts of the dialog's controls, word for word in template order.
@@ -289,6 +302,46 @@ private slots:
         QCOMPARE(seen.owner, Window());
     }
 
+    // "Reset history..." shows the record's table, read-only, in a fixed-width font; the keys
+    // reach it and Close, and Escape ends it.
+    void resetHistoryEntryShowsTheRecord() {
+        QTemporaryDir folder;
+        const std::string file = folder.filePath("resets.jsonl").toStdString();
+        std::ofstream(file) << R"({"time":"2026-01-02T03:04:05.006Z","port":"COM3","serial":"SN1",)"
+                            << R"("lines_sent":["*RST;*RST 1;ERR?;LOCAL\\r\\n"],"outcome":"reset"})"
+                            << "\ncut off\n";
+        const ScopedEnv record("PELMORA_RECORD_FILE", file);
+        Open();
+        QString shown;
+        bool readOnly = false;
+        bool fixedWidth = false;
+        QStringList focusOrder;
+        ModalScript script([&](QWidget &modal) {
+            auto *text = modal.findChild<QPlainTextEdit *>();
+            if (text == nullptr) {
+                return false;
+            }
+            shown = text->toPlainText();
+            readOnly = text->isReadOnly();
+            fixedWidth = QFontInfo(text->font()).fixedPitch();
+            focusOrder << QApplication::focusWidget()->metaObject()->className();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            focusOrder << QApplication::focusWidget()->metaObject()->className();
+            QTest::keyClick(&modal, Qt::Key_Escape);
+            return true;
+        });
+        m_dlg->OnSysCommand(IDM_RESET_HISTORY, 0);
+        QCOMPARE(shown,
+                 QString("TIME (UTC)                PORT  SERIAL  ERASED            OUTCOME\n"
+                         "2026-01-02T03:04:05.006Z  COM3  SN1     factory defaults  reset\n"
+                         "\n") +
+                     QString::fromStdString(file) + ":2: a damaged line, skipped");
+        QVERIFY(readOnly);
+        QVERIFY(fixedWidth);
+        QCOMPARE(focusOrder, QStringList({"QPlainTextEdit", "QPushButton"}));
+        QVERIFY(Window()->isVisible());
+    }
+
     // Shift+F10 and the Menu key pop the menu up; its About entry opens the About box.
     void aboutEntryFromTheKeyboard_data() {
         QTest::addColumn<int>("key");
@@ -381,6 +434,7 @@ private slots:
             QCOMPARE(yesNo ? int(QMessageBox::Yes | QMessageBox::No) : int(QMessageBox::Ok),
                      int(box.buttons));
             QCOMPARE(box.busyCount, busy[int(i)]);
+            QCOMPARE(box.defaultButton, yesNo ? Button::No : Button::Ok);
         }
         QVERIFY(!m_dlg->m_comPort.IsOpen());
         QVERIFY(Window()->isVisible());
@@ -389,26 +443,123 @@ private slots:
         }
     }
 
-    // A device change while a question is shown rebuilds the list and selects the new port;
-    // the reset goes on with the port it took at its start.
-    void resetKeepsItsPortWhileTheListChanges() {
+    // Both questions erase something, so Enter answers No; the keys of the buttons, Escape and
+    // the mouse answer as they say.
+    void questionsAnswerByKey_data() {
+        QTest::addColumn<int>("key"); // Qt::Key_unknown: a click on `button`
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<Button>("button"); // the answer expected
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << Button::No;
+        QTest::newRow("keypad Enter")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << Button::No;
+        QTest::newRow("Y") << int(Qt::Key_Y) << int(Qt::NoModifier) << Button::Yes;
+        QTest::newRow("N") << int(Qt::Key_N) << int(Qt::NoModifier) << Button::No;
+        QTest::newRow("Alt+Y") << int(Qt::Key_Y) << int(Qt::AltModifier) << Button::Yes;
+        QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier) << Button::No;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << Button::No;
+        QTest::newRow("click on Yes") << int(Qt::Key_unknown) << int(Qt::NoModifier) << Button::Yes;
+        QTest::newRow("click on No") << int(Qt::Key_unknown) << int(Qt::NoModifier) << Button::No;
+    }
+
+    void questionsAnswerByKey() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(Button, button);
+        SimProcess sim({}, 3);
+        const ScopedEnv env("PELMORA_DEVICE_DIR", sim.DeviceDir());
+        Open();
+        PortList(*m_dlg)->setCurrentIndex(PortList(*m_dlg)->findText("COM3"));
+        const MessageBoxScript::Step answer{
+            button, {}, Qt::Key(key), Qt::KeyboardModifiers(modifiers)};
+        MessageBoxScript boxes({answer, answer, {Button::Ok}});
+        QTest::mouseClick(ButtonOf(*m_dlg, IDC_RESET), Qt::LeftButton);
+
+        QCOMPARE(boxes.Texts(), QStringList({msg::kEraseSavedQuestion,
+                                             msg::kResetCalibrationQuestion, msg::kSuccess}));
+        const bool yes = button == Button::Yes;
+        QCOMPARE(sim.Transcript(), ResetPhaseAt38400(yes, yes));
+    }
+
+    // A port that arrives while the reset runs is listed at once, but the list goes on showing
+    // the port being reset, behind the questions and the last box; the new port is selected when
+    // the reset has ended. The reset goes on with the port it took at its start.
+    void portArrivingDuringAResetIsSelectedWhenItEnds_data() {
+        QTest::addColumn<int>("arrivesAt"); // the box during which the port arrives
+        QTest::newRow("during the first question") << 0;
+        QTest::newRow("during the last box") << 2;
+    }
+
+    void portArrivingDuringAResetIsSelectedWhenItEnds() {
+        QFETCH(int, arrivesAt);
         SimProcess first({}, 3);
         SimProcess second({}, 9);
         const ScopedEnv env("PELMORA_DEVICE_DIR", first.DeviceDir());
         Open();
         QComboBox *list = PortList(*m_dlg);
         list->setCurrentIndex(list->findText("COM3"));
-        MessageBoxScript boxes({{Button::No, [list] { return list->currentText() == "COM9"; }},
-                                {Button::No},
-                                {Button::Ok}});
-        // Seen by the dialog only once the first question's loop runs.
-        std::filesystem::create_symlink(second.LinkPath(), first.DeviceDir() + "/COM9");
+        QStringList selectedBehindBoxes;
+        bool linked = false;
+        // Each box is answered once it shows what the list holds behind it; the new port is
+        // plugged in while its box is shown, and that box waits for the rebuild.
+        const auto behindBox = [&, list](int box) {
+            return [&, list, box] {
+                if (box == arrivesAt && !linked) {
+                    std::filesystem::create_symlink(second.LinkPath(), first.DeviceDir() + "/COM9");
+                    linked = true;
+                }
+                if (box == arrivesAt && list->count() != 3) {
+                    return false;
+                }
+                selectedBehindBoxes << list->currentText();
+                return true;
+            };
+        };
+        MessageBoxScript boxes(
+            {{Button::No, behindBox(0)}, {Button::No, behindBox(1)}, {Button::Ok, behindBox(2)}});
         QTest::mouseClick(ButtonOf(*m_dlg, IDC_RESET), Qt::LeftButton);
 
         QCOMPARE(boxes.Texts().back(), QString(msg::kSuccess));
+        QCOMPARE(selectedBehindBoxes, QStringList({"COM3", "COM3", "COM3"}));
+        QCOMPARE(list->count(), 3);
         QCOMPARE(list->currentText(), QString("COM9"));
         QCOMPARE(first.Transcript(), ResetPhaseAt38400(false));
         QCOMPARE(second.Transcript(), Lines{});
+    }
+
+    // The window records a reset as pelmora-cli records the same reset, and says in the
+    // outcome's box, after it, when the record could not be written.
+    void recordsTheResetAsTheCommandLineDoes() {
+        SimProcess sim({}, 3);
+        const ScopedEnv env("PELMORA_DEVICE_DIR", sim.DeviceDir());
+        const std::filesystem::path file = std::filesystem::path(sim.DeviceDir()) / "resets.jsonl";
+        const ScopedEnv record("PELMORA_RECORD_FILE", file.string());
+        Open();
+        PortList(*m_dlg)->setCurrentIndex(PortList(*m_dlg)->findText("COM3"));
+        {
+            MessageBoxScript boxes({{Button::Yes}, {Button::No}, {Button::Ok}});
+            QTest::mouseClick(ButtonOf(*m_dlg, IDC_RESET), Qt::LeftButton);
+            QCOMPARE(boxes.Texts().back(), QString(msg::kSuccess));
+        }
+        const Lines cli = {"reset", "COM3", "--erase-saved=yes", "--reset-calibration=no"};
+        QCOMPARE(test::RunCli(cli).exitStatus, 0);
+        RecordsRead read = ReadRecords(file);
+        QCOMPARE(read.records.size(), std::size_t(2));
+        QVERIFY(read.records[0]["program"] == "window");
+        QVERIFY(read.records[1]["program"] == "cli");
+        for (RecordJson &one : read.records) {
+            one.erase("time");
+            one.erase("program");
+        }
+        QCOMPARE(QString::fromStdString(read.records[0].dump()),
+                 QString::fromStdString(read.records[1].dump()));
+
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+        MessageBoxScript boxes({{Button::No}, {Button::No}, {Button::Ok}});
+        QTest::mouseClick(ButtonOf(*m_dlg, IDC_RESET), Qt::LeftButton);
+        QCOMPARE(boxes.Texts().back(),
+                 QString(msg::kSuccess) + "\n\nThe reset could not be recorded: " +
+                     QString::fromStdString(file.string()) + " is not a regular file.");
     }
 
     // The reset runs off the window's thread: against an instrument that answers slowly, the

@@ -135,9 +135,16 @@ private slots:
         FillPortList(list.combo, 0, false, ports.Source());
         combo.setCurrentIndex(combo.findData(selectedBefore));
         ports.present = {after.begin(), after.end()};
-        FillPortList(list.combo, preferredPort, selectNewPort, ports.Source());
+        const int newPort = FillPortList(list.combo, preferredPort, selectNewPort, ports.Source());
 
         QCOMPARE(combo.currentText(), expected);
+        // The port that arrived, whether or not it was selected.
+        int highestArrived = 0;
+        for (int port : after) {
+            highestArrived =
+                before.contains(port) ? highestArrived : std::max(highestArrived, port);
+        }
+        QCOMPARE(newPort, highestArrived);
         QCOMPARE(Data(combo).size(), after.size() + 1);
         QCOMPARE(SelectedPortNumber(list.combo),
                  combo.currentIndex() == 0 ? 0 : expected.mid(3).toInt());

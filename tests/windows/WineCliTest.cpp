@@ -2,6 +2,7 @@
 // ser2net as rfc2217://), beside the Linux pelmora-cli: for the same instrument and the same
 // command, the wire must carry the same lines at the same rates, and the user must see the same
 // texts and exit status.
+#include "record/RecordFile.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/Ser2netProcess.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace pelmora {
@@ -183,6 +185,40 @@ TEST_F(WineCli, ResetEndsAsOnLinuxOnEveryWayOut) {
         command.insert(command.end(), c.answers.begin(), c.answers.end());
         ExpectSameRun(c.sim, command, c.exitStatus, c.error);
     }
+}
+
+// pelmora-cli.exe keeps the record of a reset as the Linux pelmora-cli does: the same members
+// of the same values, but for the port and the time, in a file it appends to under Wine.
+TEST_F(WineCli, ARecordIsKeptAsOnLinux) {
+    const std::string dir =
+        fs::temp_directory_path() / ("pelmora-wine-record-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const Args command = {"reset", "--erase-saved=yes", "--reset-calibration=yes"};
+    for (const Args &sim : {Args{}, Args{"--silent"}}) {
+        const std::string linuxFile = dir + "/linux.jsonl";
+        const std::string wineFile = dir + "/wine.jsonl";
+        {
+            const ScopedEnv record("PELMORA_RECORD_FILE", linuxFile);
+            OnLinux(sim, command);
+        }
+        {
+            const ScopedEnv record("PELMORA_RECORD_FILE", test::OnDriveZ(wineFile));
+            UnderWine(sim, command);
+        }
+        const RecordsRead onLinux = ReadRecords(linuxFile);
+        const RecordsRead underWine = ReadRecords(wineFile);
+        ASSERT_EQ(onLinux.records.size(), 1u);
+        ASSERT_EQ(underWine.records.size(), 1u);
+        EXPECT_EQ(underWine.records[0]["port"], "COM5");
+        for (const char *member :
+             {"version", "program", "rate", "identity", "maker", "model", "serial", "firmware",
+              "erase_saved", "reset_calibration", "lines_sent", "outcome"}) {
+            EXPECT_EQ(underWine.records[0][member], onLinux.records[0][member]) << member;
+        }
+        fs::remove(linuxFile);
+        fs::remove(wineFile);
+    }
+    fs::remove_all(dir);
 }
 
 // Through Winsock to the instrument behind Debian's ser2net, the reset ends as the Linux

@@ -41,6 +41,12 @@ Commands:
                             read or write its memory at ADDRESS (a float, a
                             2-byte value, a byte, or a block read). A write
                             needs --yes.
+  history [PORT|SERIAL] [--since=DATE] [--json]
+                            Print the record of past resets: time, port,
+                            instrument serial number, what was erased,
+                            outcome. Every reset is recorded (with the user
+                            and host names) unless reset --no-record is given
+                            or PELMORA_RECORD_FILE is set empty.
 
 Run 'pelmora-cli COMMAND --help' for the options of a command, and
 'pelmora-cli --version' for the version.
@@ -135,6 +141,9 @@ int Run(const Arguments &args) {
     }
     if (command == "scan") {
         return RunScanCommand(rest);
+    }
+    if (command == "history") {
+        return RunHistoryCommand(rest);
     }
     return UsageError("unknown command '" + command + "'");
 }

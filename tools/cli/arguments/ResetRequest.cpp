@@ -38,6 +38,10 @@ std::optional<std::string> ParseResetRequest(const Arguments &args, const PortMa
             }
         } else if (arg == "--strict") {
             request.strict = true;
+        } else if (arg == "--no-record") {
+            request.noRecord = true;
+        } else if (arg == "--record-required") {
+            request.recordRequired = true;
         } else if (arg.starts_with("-")) {
             return "unknown option '" + arg + "'";
         } else if (port) {
@@ -51,6 +55,10 @@ std::optional<std::string> ParseResetRequest(const Arguments &args, const PortMa
     }
     if (auto problem = TakePortArgument(*port, ports, request.port)) {
         return problem;
+    }
+    request.portNamed = *port;
+    if (request.noRecord && request.recordRequired) {
+        return "--no-record and --record-required ask for opposite things";
     }
     const bool answersGiven = request.eraseSaved && request.resetCalibration;
     if (!answersGiven && request.output.json) {

@@ -18,6 +18,11 @@ struct ResetRequest {
     // Fail (exit 1) when the instrument reported an error or did not answer after its identity.
     bool strict = false;
     OutputOptions output;
+    // The port as the user named it, for the record of the reset.
+    std::string portNamed;
+    // Keep no record of this reset; or fail (exit 4) when its record cannot be written.
+    bool noRecord = false;
+    bool recordRequired = false;
 };
 
 // Reads the arguments after "reset"; `ports` says which device paths and URLs stand for ports, and

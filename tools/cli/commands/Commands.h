@@ -13,6 +13,7 @@ int RunIdentifyCommand(const Arguments &args);
 int RunResetCommand(const Arguments &args);
 int RunMemCommand(const Arguments &args);
 int RunScanCommand(const Arguments &args);
+int RunHistoryCommand(const Arguments &args);
 
 // True when the arguments ask for a command's help (--help or -h anywhere among them).
 bool AsksForHelp(const Arguments &args);

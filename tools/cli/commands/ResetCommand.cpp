@@ -1,9 +1,11 @@
 #include "tools/cli/commands/Commands.h"
 
 #include "instrument/ResetProcedure.h"
+#include "record/RecordFile.h"
 #include "serial/ComPort.h"
 #include "serial/ports/PortMap.h"
 #include "tools/cli/arguments/ResetRequest.h"
+#include "tools/cli/commands/CliResetRecord.h"
 #include "tools/cli/commands/CommandPort.h"
 #include "tools/cli/commands/TerminalResetUser.h"
 #include "tools/cli/platform/InputTerminal.h"
@@ -23,7 +25,8 @@ namespace {
 
 constexpr const char *kResetHelp =
     R"(Usage: pelmora-cli reset PORT --erase-saved=yes|no --reset-calibration=yes|no
-                        [--strict] [--json] [--trace[=FILE]]
+                        [--strict] [--no-record|--record-required] [--json]
+                        [--trace[=FILE]]
 
 Finds the instrument on PORT (38400 baud, then 9600), checks that it identifies
 itself as a Tamrik or Orvandell instrument, and returns it to its factory
@@ -47,6 +50,10 @@ defaults.
   --strict                    exit 1 when the instrument answered ERR? with
                               an error number, or did not answer at all
                               after its identity
+  --no-record                 keep no record of this reset (see
+                              'pelmora-cli history --help')
+  --record-required           exit 4 when the record of this reset cannot be
+                              written
   --json                      print one JSON object on standard output
                               instead of the final message (see
                               'pelmora-cli --help'); needs both answers
@@ -60,13 +67,17 @@ the terminal; without a terminal the command refuses to start. When no
 instrument answers, standard error says what was heard at each rate. After the
 reset, standard error names every error number that the instrument answered
 ERR? with, and the line it followed, and says so when the instrument answered
-nothing at all after its identity.
+nothing at all after its identity. Once the port was tried, one record of the
+reset (with the user and host names) is added to the record file before the
+outcome is reported, whatever the outcome; when it cannot be written, standard
+error says so after the outcome.
 Exit status: 0 reset done, 1 port or instrument failed (with --strict also an
 error number or no answer after the identity), 2 wrong usage (nothing was
 opened), 3 a question was not answered (end of input or a read error: the
-general reset was sent, nothing after it), 4 output could not be written,
-128+N ended by signal N (after the instrument was found: the lines sent so far
-are named, and --json prints an object with "outcome": "interrupted").
+general reset was sent, nothing after it), 4 output could not be written (with
+--record-required also the record), 128+N ended by signal N (after the
+instrument was found: the lines sent so far are named, and --json prints an
+object with "outcome": "interrupted").
 )";
 
 // Says on standard error that a question went unanswered, and what the instrument got.
@@ -106,23 +117,9 @@ int ReportInterruption(const Interruption &interruption, const ResetRequest &req
     return interruption.exitStatus;
 }
 
-} // namespace
-
-int RunResetCommand(const Arguments &args) {
-    ResetRequest request;
-    TraceWriter trace;
-    CComPort port;
-    const auto parse = [&request](const Arguments &rest, const PortMap &ports) {
-        return ParseResetRequest(rest, ports, InputIsTerminal(), request);
-    };
-    if (const std::optional<int> status =
-            StartPortCommand(args, kResetHelp, parse, request.output, request.port, trace, port)) {
-        return *status;
-    }
-    TerminalResetUser user(request.eraseSaved, request.resetCalibration, !request.output.json,
-                           &port);
-    ResetHeard heard;
-    const ResetOutcome outcome = RunResetProcedure(port, request.port, user, &heard);
+// Reports the reset's outcome, as a message and with --json as one object; the exit status.
+int ReportReset(const ResetRequest &request, const CComPort &port, const TerminalResetUser &user,
+                ResetOutcome outcome, const ResetHeard &heard) {
     if (const std::optional<Interruption> interruption = NotedInterruption()) {
         return ReportInterruption(*interruption, request, port, heard);
     }
@@ -148,6 +145,32 @@ int RunResetCommand(const Arguments &args) {
     }
     const bool failsStrict = request.strict && AnswersFailStrict(heard.afterIdentity);
     return outcome == ResetOutcome::Success && !failsStrict ? kExitSuccess : kExitFailure;
+}
+
+} // namespace
+
+int RunResetCommand(const Arguments &args) {
+    ResetRequest request;
+    TraceWriter trace;
+    CComPort port;
+    const auto parse = [&request](const Arguments &rest, const PortMap &ports) {
+        return ParseResetRequest(rest, ports, InputIsTerminal(), request);
+    };
+    if (const std::optional<int> status =
+            StartPortCommand(args, kResetHelp, parse, request.output, request.port, trace, port)) {
+        return *status;
+    }
+    if (request.recordRequired && !RecordFilePath()) {
+        return UsageError("--record-required, but PELMORA_RECORD_FILE is set empty: no record is "
+                          "kept");
+    }
+    TerminalResetUser user(request.eraseSaved, request.resetCalibration, !request.output.json,
+                           &port);
+    CliResetRecord record(request);
+    ResetHeard heard;
+    const ResetOutcome outcome =
+        RunResetProcedure(port, request.port, user, &heard, record.Keeper());
+    return record.Finish(ReportReset(request, port, user, outcome, heard));
 }
 
 } // namespace pelmora::cli

@@ -14,11 +14,6 @@ namespace {
 // Enough of an instrument's bytes to recognise them; the rest is left out.
 constexpr size_t kShownBytes = 120;
 
-bool IsText(const std::string &line) {
-    return std::all_of(line.begin(), line.end(),
-                       [](char c) { return c == '\t' || (c >= 0x20 && c < 0x7f); });
-}
-
 // The bytes escaped, at most kShownBytes of them, with "..." when some were left out.
 std::string Shown(const std::string &bytes) {
     const std::string shown =
@@ -36,30 +31,6 @@ std::string AllHeard(const ConnectionAttempt &attempt) {
 }
 
 } // namespace
-
-HeardKind ClassifyHeard(const ConnectionAttempt &attempt) {
-    if (!attempt.reply.empty()) {
-        // An accepted identity is one whatever else it holds, as the connection took it.
-        return IsText(attempt.reply) || PassesIdentityRule(attempt.reply) ? HeardKind::Identity
-                                                                          : HeardKind::NotText;
-    }
-    if (attempt.drained.empty()) {
-        return HeardKind::Nothing;
-    }
-    return std::all_of(attempt.drained.begin(), attempt.drained.end(), IsText)
-               ? HeardKind::OtherLines
-               : HeardKind::NotText;
-}
-
-const ConnectionAttempt *IdentityAttempt(const ConnectResult &result) {
-    if (result.status == ConnectStatus::Connected) {
-        return &result.attempts.back();
-    }
-    const auto found = std::find_if(
-        result.attempts.rbegin(), result.attempts.rend(),
-        [](const ConnectionAttempt &a) { return ClassifyHeard(a) == HeardKind::Identity; });
-    return found == result.attempts.rend() ? nullptr : &*found;
-}
 
 bool RateIsTheServers(const std::string &address) {
     return SchemeOf(address) == PortScheme::Socket;

@@ -1,0 +1,69 @@
+#include "framework/qt/LostWindows.h"
+
+#include "framework/qt/DialogWindow.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+namespace pelmora {
+
+namespace {
+
+class DestroyNotifyFilter final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override {
+        if (eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY) {
+            return false;
+        }
+        const xcb_window_t window =
+            reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window;
+        // A window that the program destroys itself has left its widget by now.
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->internalWinId() == window) {
+                // Later, from the loop: Qt is still handling the event.
+                QMetaObject::invokeMethod(
+                    widget, [widget] { Close(*widget); }, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    static void Close(QWidget &widget) {
+        if (auto *dialog = qobject_cast<DialogWindow *>(&widget)) {
+            dialog->OnWindowLost();
+        } else {
+            widget.close();
+        }
+    }
+};
+
+std::unique_ptr<DestroyNotifyFilter> g_filter;
+int g_dialogs = 0;
+
+} // namespace
+
+void LostWindows::Add() {
+    if (g_dialogs++ == 0) {
+        g_filter = std::make_unique<DestroyNotifyFilter>();
+        QCoreApplication::instance()->installNativeEventFilter(g_filter.get());
+    }
+}
+
+void LostWindows::Remove() {
+    if (--g_dialogs == 0) {
+        QCoreApplication::instance()->removeNativeEventFilter(g_filter.get());
+        g_filter.reset();
+    }
+}
+
+} // namespace pelmora

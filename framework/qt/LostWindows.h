@@ -1,0 +1,17 @@
+#pragma once
+
+namespace pelmora {
+
+// A window of the program that the X server destroyed without the program asking (another
+// program's `xdotool windowclose`, a window manager that died and took its frames with it) is
+// closed as its close box would close it: a dialog gets IDCANCEL (once a running job has
+// ended), a message box its escape button. Without that the program would run on with no
+// window, or wait for an answer that nobody can give. The watch is set up with the first open
+// dialog and ends with the last.
+class LostWindows {
+public:
+    static void Add();
+    static void Remove();
+};
+
+} // namespace pelmora
