@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/cli/commands/Commands.h"
+#include "tools/cli/arguments/Arguments.h"
 
 #include <optional>
 #include <string>
