@@ -55,6 +55,9 @@ struct MidwayCase {
     Args args; // after the port
     const char *trigger;
     const char *message;
+    // All of standard output: a reset names the instrument it found before it resets it, and
+    // no success text or dump of a part read may follow.
+    const char *out;
     // How long the command may take to end once its adapter is gone. The kernel's hang-up
     // reaches the waiting read at once, but the read that sees it still runs out its reply
     // limit (a query's 500 ms, a block chunk's 3 s); the rest is margin for the guest's clock.
@@ -67,11 +70,13 @@ TEST(RealDriversUnplug, MidwayTheCommandSaysTheLinkIsLostAndEnds) {
          {"reset", "--erase-saved=yes", "--reset-calibration=yes"},
          "\tERR?",
          test::user_texts::kConnectionLost,
+         "Found the instrument at 38400 baud: Tamrik Instruments,TLD-4020,SIM0001,1.1.0\n",
          milliseconds(1500)},
         {"block read",
          {"mem", "read", "0", "--block=4096"},
          "!!READ 128,",
          "pelmora-cli: the connection to the instrument was lost during the read\n",
+         "",
          milliseconds(4500)},
     };
     for (const MidwayCase &c : cases) {
@@ -108,7 +113,7 @@ TEST(RealDriversUnplug, MidwayTheCommandSaysTheLinkIsLostAndEnds) {
         std::cerr << c.name << ": ended " << took.count() << " ms after the unplug\n";
         EXPECT_LT(took, c.endsWithin);
         EXPECT_EQ(result.exitStatus, 1) << result.err;
-        EXPECT_EQ(result.out, ""); // no success text, no dump of a part read
+        EXPECT_EQ(result.out, c.out);
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
 }
