@@ -12,9 +12,12 @@
 // environment names the file): the list must hold it alone, with its URL and description as
 // tooltip, and the same reset from the keyboard runs through it; with --falls-silent the
 // instrument answers nothing after its identity, and one more box after the last says so.
+// With --reset it only makes the same reset from the keyboard on the instrument's port, listed
+// alone (for the tests of what the window keeps of it).
 //   pelmora-dialog-driver [--silent] PELMORA.EXE SIM_PORT NEW_PORT PICTURE.bmp
 //   pelmora-dialog-driver --layout PELMORA.EXE PICTURE.bmp
 //   pelmora-dialog-driver --network PELMORA.EXE PORT URL DESCRIPTION [--falls-silent]
+//   pelmora-dialog-driver --reset PELMORA.EXE SIM_PORT
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -508,9 +511,38 @@ int DriveNetworkPort(const char *exe, const std::string &port, const std::string
     return g_failures > 100 ? 100 : g_failures;
 }
 
+// The instrument's port listed alone, selected and reset from the keyboard.
+int DriveResetOnly(const char *exe, const std::string &simPort) {
+    KeepOnlyPort(simPort);
+    PROCESS_INFORMATION process{};
+    if (!Start(exe, process)) {
+        return 2;
+    }
+    HWND dialog = WaitForDialog(process.dwProcessId, msg::kMainCaption);
+    Check(dialog != nullptr, "the dialog \"Instrument Reset\" is shown");
+    HWND combo = GetDlgItem(dialog, IDC_PORT_COMBO);
+    const bool listed = ListedPorts(combo) == std::vector<std::string>{"<Auto>", simPort};
+    Check(listed, "the list holds \"<Auto>\" and " + simPort + " only");
+    if (listed) {
+        Press(combo, VK_DOWN);
+        Check(TextOf(combo) == simPort, "Down selects " + simPort);
+    }
+    if (!listed || TextOf(combo) != simPort) {
+        // Nothing is sent anywhere but to the instrument's port.
+        TerminateProcess(process.hProcess, 1);
+        return 1;
+    }
+    ResetFromTheKeyboard(dialog, process, false);
+    EndWithEscape(dialog, process);
+    return g_failures > 100 ? 100 : g_failures;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+    if (argc == 4 && std::string(argv[1]) == "--reset") {
+        return DriveResetOnly(argv[2], std::string("COM") + argv[3]);
+    }
     if ((argc == 6 || argc == 7) && std::string(argv[1]) == "--network") {
         return DriveNetworkPort(argv[2], std::string("COM") + argv[3], argv[4], argv[5],
                                 argc == 7 && std::string(argv[6]) == "--falls-silent");
@@ -524,7 +556,8 @@ int main(int argc, char *argv[]) {
     if (argc != 5 && !layoutOnly) {
         std::fprintf(stderr, "usage: pelmora-dialog-driver [--silent] PELMORA.EXE SIM_PORT "
                              "NEW_PORT PICTURE.bmp\n       pelmora-dialog-driver --layout "
-                             "PELMORA.EXE PICTURE.bmp\n");
+                             "PELMORA.EXE PICTURE.bmp\n       pelmora-dialog-driver --reset "
+                             "PELMORA.EXE SIM_PORT\n");
         return 2;
     }
     const char *exe = layoutOnly ? argv[2] : argv[1];
