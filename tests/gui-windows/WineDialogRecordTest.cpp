@@ -1,7 +1,8 @@
 // What pelmora.exe's window keeps of a reset under Wine: the driver makes the reset from the
 // keyboard on COM5 of the window tests' prefix, where pelmora-sim plays the instrument. The
 // record must be that of pelmora-cli.exe for the same reset but for the time and the program,
-// and that of the Linux pelmora-cli but for the port, its device and who ran it where.
+// and that of the Linux pelmora-cli but for the port, its device and who ran it where. The
+// window's "Reset history..." then shows the table that `pelmora-cli history` prints of it.
 #include "record/RecordFile.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/SimProcess.h"
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,23 @@ std::vector<fs::path> DefaultRecordFilesOfThePrefix() {
     return files;
 }
 
+// The lines of text that follow the prefix in the output.
+std::vector<std::string> LinesAfter(const std::string &prefix, const std::string &output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.starts_with(prefix)) {
+            lines.push_back(line.substr(prefix.size()));
+        } else if (prefix.empty() && !line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
 // While it lives, PELMORA_RECORD_FILE is not set at all: the programs keep their record in
 // their default place. The tests' own empty value comes back after.
 class NoRecordFileNamed {
@@ -58,13 +77,24 @@ TEST(WineDialogRecord, TheWindowRecordsTheResetAsTheCommandLineDoes) {
     test::SimProcess sim({"--reply-delay", "100"}, 7);
     const std::string windowFile = sim.DeviceDir() + "/window.jsonl";
     const std::string com5 = "5=" + sim.SlavePath();
+    std::vector<std::string> historyShown;
+    std::string driverOut;
     {
         const test::ScopedEnv record("PELMORA_RECORD_FILE", test::OnDriveZ(windowFile));
-        const test::ProgramResult driver = test::RunProgram(
-            PELMORA_WINE_DESKTOP, {PELMORA_WINE_PREFIX, "--port", com5, "--", "wine",
-                                   PELMORA_DIALOG_DRIVER_PATH, "--reset",
-                                   PELMORA_WINDOWS_GUI_PATH, "5"});
+        const test::ProgramResult driver =
+            test::RunProgram(PELMORA_WINE_DESKTOP, {PELMORA_WINE_PREFIX, "--port", com5, "--",
+                                                    "wine", PELMORA_DIALOG_DRIVER_PATH, "--reset",
+                                                    PELMORA_WINDOWS_GUI_PATH, "5"});
         ASSERT_EQ(driver.exitStatus, 0) << driver.out << driver.err;
+        historyShown = LinesAfter("history: ", driver.out);
+        driverOut = driver.out;
+    }
+    {
+        const test::ScopedEnv record("PELMORA_RECORD_FILE", windowFile);
+        const test::ProgramResult history = test::RunCli({"history"});
+        ASSERT_EQ(history.exitStatus, 0) << history.err;
+        EXPECT_EQ(historyShown, LinesAfter("", history.out)) << driverOut;
+        EXPECT_EQ(historyShown.size(), 2u); // the heading and the one reset
     }
     // Yes to erasing the saved settings, No to the calibration, as the driver answered.
     const Args reset = {"reset", "COM5", "--erase-saved=yes", "--reset-calibration=no"};
