@@ -13,9 +13,13 @@
 // tooltip, and the same reset from the keyboard runs through it, the questions answered with
 // Alt+Y and Alt+N; with --falls-silent the instrument answers nothing after its identity, and
 // one more box after the last says so.
+// With --reset it only makes the same reset from the keyboard on the instrument's port, listed
+// alone, then opens "Reset history..." of the system menu and prints its table, line by line
+// as the dialog shows them ("history: " before each), for the tests of the record.
 //   pelmora-dialog-driver [--silent] PELMORA.EXE SIM_PORT NEW_PORT PICTURE.bmp
 //   pelmora-dialog-driver --layout PELMORA.EXE PICTURE.bmp
 //   pelmora-dialog-driver --network PELMORA.EXE PORT URL DESCRIPTION [--falls-silent]
+//   pelmora-dialog-driver --reset PELMORA.EXE SIM_PORT
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -518,9 +522,71 @@ int DriveNetworkPort(const char *exe, const std::string &port, const std::string
     return g_failures > 100 ? 100 : g_failures;
 }
 
+// The system menu's "Reset history...", by the command it sends (as About above): a read-only
+// table whose lines are printed, Tab reaches Close, Escape closes it.
+void ShowHistory(HWND dialog, DWORD pid) {
+    PostMessageA(dialog, WM_SYSCOMMAND, IDM_RESET_HISTORY, 0);
+    HWND history = WaitForDialog(pid, "Reset history");
+    Check(history != nullptr, "the system menu's \"Reset history...\" opens its dialog");
+    if (history == nullptr) {
+        return;
+    }
+    Check(GetWindow(history, GW_OWNER) == dialog && !IsWindowEnabled(dialog),
+          "the history is owned by the dialog, which waits for it");
+    HWND table = GetDlgItem(history, IDC_HISTORY_TEXT);
+    Check((GetWindowLongA(table, GWL_STYLE) & ES_READONLY) != 0, "the table is read-only");
+    // An edit control breaks lines at "\r\n" only (Wine also at "\n", Windows does not).
+    const std::string text = WideTextOf(table);
+    bool crlf = true;
+    std::size_t from = 0;
+    for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+        crlf = crlf && at > 0 && text[at - 1] == '\r';
+        std::printf("history: %s\n", text.substr(from, at - from - (crlf ? 1 : 0)).c_str());
+        from = at + 1;
+    }
+    Check(crlf && from == text.size(), "the table's lines end in \"\\r\\n\"");
+    std::fflush(stdout);
+    Check(FocusOf(history) == table, "the table has the focus");
+    Press(history, VK_TAB);
+    Check(FocusOf(history) == GetDlgItem(history, IDOK), "Tab reaches Close");
+    Press(history, VK_ESCAPE);
+    WaitFor([&] { return !IsWindow(history); });
+    Check(!IsWindow(history) && IsWindowEnabled(dialog), "Escape closes the history");
+}
+
+// The instrument's port listed alone, selected and reset from the keyboard.
+int DriveResetOnly(const char *exe, const std::string &simPort) {
+    KeepOnlyPort(simPort);
+    PROCESS_INFORMATION process{};
+    if (!Start(exe, process)) {
+        return 2;
+    }
+    HWND dialog = WaitForDialog(process.dwProcessId, msg::kMainCaption);
+    Check(dialog != nullptr, "the dialog \"Instrument Reset\" is shown");
+    HWND combo = GetDlgItem(dialog, IDC_PORT_COMBO);
+    const bool listed = ListedPorts(combo) == std::vector<std::string>{"<Auto>", simPort};
+    Check(listed, "the list holds \"<Auto>\" and " + simPort + " only");
+    if (listed) {
+        Press(combo, VK_DOWN);
+        Check(TextOf(combo) == simPort, "Down selects " + simPort);
+    }
+    if (!listed || TextOf(combo) != simPort) {
+        // Nothing is sent anywhere but to the instrument's port.
+        TerminateProcess(process.hProcess, 1);
+        return 1;
+    }
+    ResetFromTheKeyboard(dialog, process, false);
+    ShowHistory(dialog, process.dwProcessId);
+    EndWithEscape(dialog, process);
+    return g_failures > 100 ? 100 : g_failures;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+    if (argc == 4 && std::string(argv[1]) == "--reset") {
+        return DriveResetOnly(argv[2], std::string("COM") + argv[3]);
+    }
     if ((argc == 6 || argc == 7) && std::string(argv[1]) == "--network") {
         return DriveNetworkPort(argv[2], std::string("COM") + argv[3], argv[4], argv[5],
                                 argc == 7 && std::string(argv[6]) == "--falls-silent");
@@ -534,7 +600,8 @@ int main(int argc, char *argv[]) {
     if (argc != 5 && !layoutOnly) {
         std::fprintf(stderr, "usage: pelmora-dialog-driver [--silent] PELMORA.EXE SIM_PORT "
                              "NEW_PORT PICTURE.bmp\n       pelmora-dialog-driver --layout "
-                             "PELMORA.EXE PICTURE.bmp\n");
+                             "PELMORA.EXE PICTURE.bmp\n       pelmora-dialog-driver --reset "
+                             "PELMORA.EXE SIM_PORT\n");
         return 2;
     }
     const char *exe = layoutOnly ? argv[2] : argv[1];
