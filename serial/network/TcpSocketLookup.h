@@ -8,9 +8,16 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace pelmora {
+
+// Whether `host` can only be an address written in numbers (IPv4 or IPv6): hex digits, dots
+// and colons. Such a host needs no name service.
+inline bool LooksNumeric(const std::string &host) {
+    return !host.empty() && host.find_first_not_of("0123456789abcdefABCDEF.:") == std::string::npos;
+}
 
 // Runs `job` on a thread of its own and waits for its result until the deadline (its ticks
 // taken as milliseconds): a host name's lookup, which the OS bounds by its resolver's settings

@@ -96,6 +96,20 @@ struct Lookup {
 // deadline; nullopt, with the reason in `error`, when there are none.
 std::optional<Lookup> Resolve(const std::string &host, int port, const TickDeadline &deadline,
                               OpenError &error) {
+    // An address written in numbers needs no name service: it is read here, at once, and no
+    // worker is started for it.
+    if (LooksNumeric(host)) {
+        addrinfo numeric{};
+        numeric.ai_flags = AI_NUMERICHOST;
+        numeric.ai_family = AF_UNSPEC;
+        numeric.ai_socktype = SOCK_STREAM;
+        Lookup direct;
+        direct.code =
+            ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &numeric, &direct.found);
+        if (direct.code == 0) {
+            return direct;
+        }
+    }
     const std::optional<Lookup> lookup = RunWithin<Lookup>(
         [host, service = std::to_string(port)] {
             addrinfo hints{};
