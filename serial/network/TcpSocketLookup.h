@@ -57,4 +57,45 @@ std::optional<Result> RunWithin(std::function<Result()> job, std::function<void(
     return std::move(state->result);
 }
 
+// What a lookup gave: getaddrinfo's result code and, when that is 0, the addresses (to free).
+template <typename AddressInfo> struct AddressLookup {
+    int code = 0;
+    AddressInfo *found = nullptr;
+};
+
+// The addresses of host:port through this system's getaddrinfo and freeaddrinfo (`getInfo`,
+// `freeInfo`) with `hints`: an address written in numbers at once (with `numericFlag` added to
+// the hints), a name on a worker that the open stops waiting for at the deadline. Nullopt when
+// the deadline came first.
+template <typename AddressInfo, typename GetInfo, typename FreeInfo>
+std::optional<AddressLookup<AddressInfo>>
+LookUpWithin(const std::string &host, int port, const AddressInfo &hints, int numericFlag,
+             GetInfo getInfo, FreeInfo freeInfo, const TickDeadline &deadline) {
+    using Lookup = AddressLookup<AddressInfo>;
+    const std::string service = std::to_string(port);
+    // An address written in numbers needs no name service: it is read here, at once, and no
+    // worker is started for it.
+    if (LooksNumeric(host)) {
+        AddressInfo numeric = hints;
+        numeric.ai_flags |= numericFlag;
+        Lookup direct;
+        direct.code = getInfo(host.c_str(), service.c_str(), &numeric, &direct.found);
+        if (direct.code == 0) {
+            return direct;
+        }
+    }
+    return RunWithin<Lookup>(
+        [host, service, hints, getInfo] {
+            Lookup result;
+            result.code = getInfo(host.c_str(), service.c_str(), &hints, &result.found);
+            return result;
+        },
+        [freeInfo](Lookup &late) {
+            if (late.code == 0) {
+                freeInfo(late.found);
+            }
+        },
+        deadline);
+}
+
 } // namespace pelmora

@@ -87,44 +87,16 @@ void AcknowledgeAtOnce(int fd) {
 #endif
 }
 
-struct Lookup {
-    int code = 0;
-    addrinfo *found = nullptr;
-};
+using Lookup = AddressLookup<addrinfo>;
 
-// The addresses of host:port, looked up on a worker that the open stops waiting for at the
-// deadline; nullopt, with the reason in `error`, when there are none.
+// The addresses of host:port, or nullopt with the reason in `error` when there are none.
 std::optional<Lookup> Resolve(const std::string &host, int port, const TickDeadline &deadline,
                               OpenError &error) {
-    // An address written in numbers needs no name service: it is read here, at once, and no
-    // worker is started for it.
-    if (LooksNumeric(host)) {
-        addrinfo numeric{};
-        numeric.ai_flags = AI_NUMERICHOST;
-        numeric.ai_family = AF_UNSPEC;
-        numeric.ai_socktype = SOCK_STREAM;
-        Lookup direct;
-        direct.code =
-            ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &numeric, &direct.found);
-        if (direct.code == 0) {
-            return direct;
-        }
-    }
-    const std::optional<Lookup> lookup = RunWithin<Lookup>(
-        [host, service = std::to_string(port)] {
-            addrinfo hints{};
-            hints.ai_family = AF_UNSPEC;
-            hints.ai_socktype = SOCK_STREAM;
-            Lookup result;
-            result.code = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &result.found);
-            return result;
-        },
-        [](Lookup &late) {
-            if (late.code == 0) {
-                ::freeaddrinfo(late.found);
-            }
-        },
-        deadline);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    const std::optional<Lookup> lookup =
+        LookUpWithin(host, port, hints, AI_NUMERICHOST, ::getaddrinfo, ::freeaddrinfo, deadline);
     if (!lookup) {
         error = {OpenErrorKind::NameNotResolved, EAI_AGAIN,
                  "the lookup took longer than the time allowed"};

@@ -111,46 +111,17 @@ bool WaitOn(SOCKET s, bool forWriting, const TickDeadline &deadline) {
            0;
 }
 
-struct Lookup {
-    int code = 0;
-    addrinfo *found = nullptr;
-};
+using Lookup = AddressLookup<addrinfo>;
 
-// The addresses of host:port, looked up on a worker that the open stops waiting for at the
-// deadline; nullopt, with the reason in `error`, when there are none.
+// The addresses of host:port, or nullopt with the reason in `error` when there are none.
 std::optional<Lookup> Resolve(const std::string &host, int port, const TickDeadline &deadline,
                               OpenError &error) {
-    // An address written in numbers needs no name service: it is read here, at once, and no
-    // worker is started for it.
-    if (LooksNumeric(host)) {
-        addrinfo numeric{};
-        numeric.ai_flags = AI_NUMERICHOST;
-        numeric.ai_family = AF_UNSPEC;
-        numeric.ai_socktype = SOCK_STREAM;
-        numeric.ai_protocol = IPPROTO_TCP;
-        Lookup direct;
-        direct.code =
-            ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &numeric, &direct.found);
-        if (direct.code == 0) {
-            return direct;
-        }
-    }
-    const std::optional<Lookup> lookup = RunWithin<Lookup>(
-        [host, service = std::to_string(port)] {
-            addrinfo hints{};
-            hints.ai_family = AF_UNSPEC;
-            hints.ai_socktype = SOCK_STREAM;
-            hints.ai_protocol = IPPROTO_TCP;
-            Lookup result;
-            result.code = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &result.found);
-            return result;
-        },
-        [](Lookup &late) {
-            if (late.code == 0) {
-                ::freeaddrinfo(late.found);
-            }
-        },
-        deadline);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    const std::optional<Lookup> lookup =
+        LookUpWithin(host, port, hints, AI_NUMERICHOST, ::getaddrinfo, ::freeaddrinfo, deadline);
     if (!lookup) {
         error = {OpenErrorKind::NameNotResolved, WSATRY_AGAIN,
                  "the lookup took longer than the time allowed"};
