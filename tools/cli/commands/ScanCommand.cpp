@@ -36,6 +36,7 @@ use, or marked by a live lock file), nor a number that a local device and a
 ports file both claim: those are reported and left alone.
 
   PORT             COM<n> or <n> (1-255), a device path that stands for one,
+                   a USB adapter as usb:SERIAL or usb:VID:PID,
                    rfc2217://HOST:PORT or socket://HOST:PORT
   --jobs=N         ask at most N ports at once (1-64, default 16)
   --json           print one JSON object instead: {"outcome": "found" or
@@ -87,7 +88,7 @@ std::optional<std::string> ParseRequest(Arguments args, const PortMap &map, Scan
             const std::optional<int> number = ParsePortArgument(arg, map);
             if (!number || *number == kAutoPort) {
                 return number ? "scan takes ports, not auto: with no port it asks every port"
-                              : NotAPortProblem(arg);
+                              : NotAPortProblem(arg, map);
             }
             request.ports.push_back(*number);
         }
