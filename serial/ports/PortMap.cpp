@@ -151,6 +151,10 @@ std::string PortMap::Description(int n) const {
     return entry->description;
 }
 
+std::optional<UsbIdentity> PortMap::Usb(int n) const {
+    return Url(n) ? std::nullopt : m_names.Usb(n);
+}
+
 std::optional<int> PortMap::NumberForAddress(const std::string &text) const {
     if (!HasUrlForm(text)) {
         // The path of an absent device whose number a ports file has given a URL must not
