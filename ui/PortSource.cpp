@@ -14,13 +14,14 @@ PortSource MachinePortSource() {
         if (std::string claims = map->ClaimedTwiceText(n); !claims.empty()) {
             return claims;
         }
-        std::string text = map->Address(n);
+        const std::string address = map->Address(n);
         const std::string description = map->Description(n);
+        std::string text = address;
         if (!description.empty()) {
             text += " \u2014 " + description;
         }
         if (const std::optional<UsbIdentity> usb = map->Usb(n)) {
-            text += " \u2014 " + UsbIdentityText(*usb, description);
+            text += " \u2014 " + UsbIdentityText(*usb, address, description);
         }
         return text;
     };

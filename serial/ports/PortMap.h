@@ -43,7 +43,9 @@ struct ShadowedEntry {
 };
 
 // What a port number stands for: a local device by the rules of PortNames, or else the URL that
-// a ports file gives it, or a URL named during this run. Above the platform's port names, the same
+// a ports file gives it, or a URL named during this run. A ports file line may also give a local
+// device a number of its own, by its path or its "usb:" form: while present the device has that
+// number, and not its own. Above the platform's port names, the same
 // on every platform. The files are read when the map is made; whether a local device is present is
 // looked at afresh on every question. Nothing is opened or connected to.
 class PortMap {
@@ -79,8 +81,14 @@ public:
     // Entries whose number a present local device has, in number order.
     std::vector<ShadowedEntry> Shadowed() const;
     // The ports file entry that names n while n's local device is present: the number is claimed
-    // twice, and a command that names it must not pick one of the two.
+    // twice, and a command that names it must not pick one of the two. A line that names the
+    // device that has n anyway does not claim it again.
     std::optional<ShadowedEntry> ClaimedTwice(int n) const;
+    // The ports file line that gave n to the local device present there now.
+    std::optional<ShadowedEntry> NumberedBy(int n) const;
+    // Why the ports file line that gives n to a local device reaches none now ("COM41 is line
+    // 3 of FILE (usb:A12345), which reaches no device: ..."); empty otherwise.
+    std::string DeviceLineProblem(int n) const;
     // "COM<n> is claimed twice: by the local device PATH and by line L of FILE (URL)"; empty
     // when n is not claimed twice.
     std::string ClaimedTwiceText(int n) const;
@@ -88,6 +96,22 @@ public:
     const PortNames &Names() const { return m_names; }
 
 private:
+    // A ports file line that names a local device, and what it reaches now.
+    struct DeviceLine {
+        const PortsFileEntry *entry = nullptr;
+        const std::filesystem::path *file = nullptr;
+        bool wins = false;         // the entry that counts for its number
+        std::string address;       // what an open opens; empty while it reaches no device
+        std::optional<int> number; // the number the device has of its own, if any
+        std::string problem;       // why it reaches no device
+    };
+    // Every line that names a local device, each looked up afresh.
+    std::vector<DeviceLine> DeviceLines() const;
+    // True when n's own local device is present and no line has given it another number.
+    bool OwnDevicePresent(int n, const std::vector<DeviceLine> &lines) const;
+    // The line that counts for n, if it names a local device.
+    static const DeviceLine *LineFor(int n, const std::vector<DeviceLine> &lines);
+
     // The entry that wins for n, whether or not a local device shadows it; `file` is set to
     // its file's path when given.
     const PortsFileEntry *EntryOf(int n, const std::filesystem::path **file = nullptr) const;

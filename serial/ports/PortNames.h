@@ -54,6 +54,11 @@ public:
     std::optional<UsbIdentity> Usb(int n) const;
     // The port number that a device path stands for, if any.
     std::optional<int> NumberForPath(const std::string &path) const;
+    // Why a ports file may not name `path` as a device: it lies outside the folder of devices
+    // (/dev, or the device directory when set; "\\.\" on Windows). Looks only at the text.
+    std::optional<std::string> WhyOutsideTheDevices(const std::string &path) const;
+    // Why `path` is no port now: not there, not a character device, not a serial terminal.
+    std::optional<std::string> WhyNotAPortNow(const std::string &path) const;
     // The directory whose changes announce ports coming and going.
     std::string WatchedDirectory() const;
 

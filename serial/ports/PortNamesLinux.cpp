@@ -302,6 +302,23 @@ std::optional<int> PortNames::NumberForPath(const std::string &path) const {
     return std::nullopt;
 }
 
+std::optional<std::string> PortNames::WhyOutsideTheDevices(const std::string &path) const {
+    const std::string root = m_roots.deviceDir ? *m_roots.deviceDir : m_roots.devDir;
+    if (fs::path(path).lexically_normal().string().starts_with(root + "/")) {
+        return std::nullopt;
+    }
+    return path + " is outside " + root + ": a ports file names only devices there";
+}
+
+std::optional<std::string> PortNames::WhyNotAPortNow(const std::string &path) const {
+    std::error_code error;
+    if (!fs::exists(path, error)) {
+        return path + " is not there";
+    }
+    std::optional<std::string> why = WhyNotASerialPort(path, m_roots.sysDevChar);
+    return why ? std::optional<std::string>(path + " is not a serial port: " + *why) : std::nullopt;
+}
+
 std::string PortNames::WatchedDirectory() const {
     return m_roots.deviceDir ? *m_roots.deviceDir : m_roots.devDir;
 }

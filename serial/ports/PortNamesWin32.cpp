@@ -154,6 +154,21 @@ std::optional<int> PortNames::NumberForPath(const std::string &path) const {
     return std::nullopt;
 }
 
+std::optional<std::string> PortNames::WhyOutsideTheDevices(const std::string &path) const {
+    if (NumberForPath(path) && std::string_view(path).starts_with(kDevicePrefix)) {
+        return std::nullopt;
+    }
+    return path + " is not a device path such as \\\\.\\COM5";
+}
+
+std::optional<std::string> PortNames::WhyNotAPortNow(const std::string &path) const {
+    const std::optional<int> n = NumberForPath(path);
+    if (n && IsPresent(*n)) {
+        return std::nullopt;
+    }
+    return path + " is not there";
+}
+
 std::string PortNames::WatchedDirectory() const {
     return {}; // Windows announces device changes to windows itself
 }

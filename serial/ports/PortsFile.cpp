@@ -3,6 +3,7 @@
 
 #include "serial/network/PortUrl.h"
 #include "serial/ports/PortNames.h"
+#include "serial/ports/UsbPortForm.h"
 #include "text/OutsideText.h"
 
 #include <algorithm>
@@ -27,6 +28,28 @@ std::string_view TakeField(std::string_view &rest) {
     const std::string_view field = rest.substr(0, end);
     rest.remove_prefix(end);
     return field;
+}
+
+// A device path (absolute: "/dev/...", or "\\.\COM5") or a "usb:" form, not a URL.
+bool IsDeviceField(std::string_view field) {
+    return HasUsbForm(field) || field.starts_with('/') || field.starts_with("\\\\.\\");
+}
+
+bool DeviceFieldIsWellMade(std::string_view field, std::string &problem) {
+    if (HasUsbForm(field)) {
+        return ParseUsbPortForm(field, problem).has_value();
+    }
+    // A path that climbs out of where it seems to be could leave the device folder unseen.
+    std::string_view rest = field;
+    while (!rest.empty()) {
+        const auto end = std::min(rest.find_first_of("/\\"), rest.size());
+        if (rest.substr(0, end) == "..") {
+            problem = QuotedForPeople(field) + " climbs out of its folder with '..'";
+            return false;
+        }
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return true;
 }
 
 } // namespace
@@ -64,12 +87,15 @@ ParsedPortsFile ParsePortsFile(std::string_view text) {
         }
         const std::string_view url = TakeField(rest);
         if (url.empty()) {
-            parsed.problems.push_back({lineNumber, PortName(*number) + " has no URL"});
+            parsed.problems.push_back(
+                {lineNumber, PortName(*number) + " has no URL, device path or usb: form"});
             continue;
         }
         std::string problem;
-        const std::optional<PortUrl> parsedUrl = ParsePortUrl(url, problem);
-        if (!parsedUrl) {
+        const bool isDevice = IsDeviceField(url);
+        const std::optional<PortUrl> parsedUrl =
+            isDevice ? std::nullopt : ParsePortUrl(url, problem);
+        if (isDevice ? !DeviceFieldIsWellMade(url, problem) : !parsedUrl) {
             parsed.problems.push_back({lineNumber, std::move(problem)});
             continue;
         }
@@ -82,11 +108,16 @@ ParsedPortsFile ParsePortsFile(std::string_view text) {
         // A tab between words of the description is a gap, not a character to drop.
         std::string description(rest);
         std::replace(description.begin(), description.end(), '\t', ' ');
+        if (isDevice) {
+            parsed.entries.push_back(
+                {*number, "", SanitiseText(description), lineNumber, std::string(url)});
+            continue;
+        }
         // The scheme as this program writes it, the rest as the file does.
         parsed.entries.push_back(
             {*number,
              std::string(SchemeName(parsedUrl->scheme)) + std::string(url.substr(url.find(':'))),
-             SanitiseText(description), lineNumber});
+             SanitiseText(description), lineNumber, ""});
     }
     return parsed;
 }

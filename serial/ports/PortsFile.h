@@ -7,14 +7,21 @@
 
 namespace pelmora {
 
-// One port of a ports file: "COM<n> URL [description]".
+// One port of a ports file: "COM<n> URL [description]", or "COM<n> DEVICE [description]" for a
+// local device that is to have that number.
 struct PortsFileEntry {
     int number = 0;
-    // rfc2217://HOST:PORT or socket://HOST:PORT, its scheme in lower case.
+    // rfc2217://HOST:PORT or socket://HOST:PORT, its scheme in lower case; empty for a device.
     std::string url;
     // The rest of the line, tabs as spaces and other control characters dropped.
     std::string description;
     int line = 0;
+    // A device path (/dev/serial/by-id/..., \\.\COM5) or a "usb:" form, as written; empty
+    // for a URL.
+    std::string device;
+
+    // The URL or the device, whichever the line names.
+    const std::string &Address() const { return url.empty() ? device : url; }
 };
 
 // A line of a ports file that was skipped, and why. Line 0 is about the file as a whole.
@@ -33,9 +40,9 @@ inline constexpr std::size_t kMaxPortsFileBytes = std::size_t{256} * 1024;
 // A longer line of a ports file, unless a comment, is a problem and is skipped.
 inline constexpr std::size_t kMaxPortsFileLineBytes = 4096;
 
-// Reads the text of a ports file: one "COM<n> URL [description]" a line, blank lines and lines
-// that begin with '#' skipped. A malformed or too long line, or a second line for a number, is
-// a problem and is skipped; the lines around it still count.
+// Reads the text of a ports file: one "COM<n> URL|DEVICE [description]" a line, blank lines and
+// lines that begin with '#' skipped. A malformed or too long line, or a second line for a number,
+// is a problem and is skipped; the lines around it still count.
 ParsedPortsFile ParsePortsFile(std::string_view text);
 
 } // namespace pelmora

@@ -61,7 +61,8 @@ std::string SerialOfInstanceId(std::string_view instanceId) {
 
 } // namespace
 
-std::string UsbIdentityText(const UsbIdentity &usb, std::string_view description) {
+std::string UsbIdentityText(const UsbIdentity &usb, std::string_view address,
+                            std::string_view description) {
     std::string text = "USB " + usb.vendorId + ":" + usb.productId;
     const auto add = [&](std::string_view label, const std::string &value) {
         if (!value.empty() && description.find(value) == std::string_view::npos) {
@@ -73,7 +74,9 @@ std::string UsbIdentityText(const UsbIdentity &usb, std::string_view description
     add("", usb.manufacturer);
     add("", usb.product);
     add("serial ", usb.serialNumber);
-    add("", usb.byIdLink);
+    if (usb.byIdLink != address) {
+        add("", usb.byIdLink);
+    }
     add("hardware ID ", usb.hardwareId);
     add("instance ID ", usb.instanceId);
     return text;

@@ -23,9 +23,10 @@ struct UsbIdentity {
     bool operator==(const UsbIdentity &) const = default;
 };
 
-// "USB 0403:6001" and then each field, as "serial A12345", that `description` does not already
-// carry, so that a line with both does not say a thing twice.
-std::string UsbIdentityText(const UsbIdentity &usb, std::string_view description);
+// "USB 0403:6001" and then each field, as "serial A12345", that the port's description does not
+// carry (nor its address, for the by-id link), so that a line with all three says nothing twice.
+std::string UsbIdentityText(const UsbIdentity &usb, std::string_view address,
+                            std::string_view description);
 
 // The identity that Windows' IDs of a port spell out: the vendor and product IDs (VID_xxxx,
 // PID_xxxx) of the hardware ID or the instance ID, and the serial number that the instance ID

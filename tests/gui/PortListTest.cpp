@@ -4,6 +4,8 @@
 #include "app/PelmoraApp.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/QtWidgets.h"
+#include "tests/support/FakeUsbAdapters.h"
+#include "tests/support/PseudoTerminal.h"
 #include "tests/support/SimProcess.h"
 #include "ui/PelmoraDlg.h"
 #include "ui/PortSource.h"
@@ -256,6 +258,38 @@ private slots:
         QVERIFY(combo.itemData(1, Qt::ToolTipRole)
                     .toString()
                     .startsWith(QString::fromStdString(sim.LinkPath())));
+    }
+
+    // An adapter that a ports file line numbers by its serial number is listed by that number
+    // alone, with its USB fields in the tooltip, and keeps it when it comes back on another node.
+    void followsAnAdapterThatAPortsFileNumbers() {
+        test::PseudoTerminal first;
+        test::PseudoTerminal second;
+        test::FakeUsbAdapters usb;
+        const std::string byId = usb.Add(33, 0, first.SlavePath(), "0403", "6001", "A12345");
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const std::string file = folder.filePath("ports").toStdString();
+        std::ofstream(file) << "COM40 usb:A12345 Bench 3 driver\n";
+        const test::ScopedEnv portsFile("PELMORA_PORTS_FILE", file);
+        CPelmoraDlg dlg;
+        QVERIFY(dlg.Create());
+        QComboBox &combo = *test::ComboOf(dlg.m_portCombo);
+        QCOMPARE(Texts(combo), QStringList({"<Auto>", "COM40"}));
+        QCOMPARE(combo.itemData(1, Qt::ToolTipRole).toString(),
+                 QString::fromStdString(usb.DeviceDir() +
+                                        "/COM33 \u2014 Bench 3 driver \u2014 USB 0403:6001, FTDI, "
+                                        "FT232R USB UART, serial A12345, " +
+                                        byId));
+
+        usb.Unplug(33, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(Texts(combo), QStringList({"<Auto>"}), 3000);
+        usb.Add(34, 1, second.SlavePath(), "0403", "6001", "A12345");
+        QTRY_COMPARE_WITH_TIMEOUT(combo.currentText(), QString("COM40"), 3000);
+        QCOMPARE(Texts(combo), QStringList({"<Auto>", "COM40"}));
+        QVERIFY(combo.itemData(1, Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(QString::fromStdString(usb.DeviceDir() + "/COM34 ")));
     }
 
     // Reset on a number that a local device and a ports file both claim says so in a box and

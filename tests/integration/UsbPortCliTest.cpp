@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,46 @@ TEST_F(UsbAdapters, NoneOrSeveralMatchesAreRefusedByName) {
         EXPECT_TRUE(Contains(result.err, c.says)) << result.err;
     }
     EXPECT_TRUE(m_simA.Transcript().empty());
+    EXPECT_TRUE(m_simB.Transcript().empty());
+}
+
+// A ports file that gives the adapters numbers of their own, by by-id link and by serial number.
+TEST_F(UsbAdapters, APortsFileLineGivesTheAdapterItsNumberAndListSaysWhichLine) {
+    const std::string file = m_usb.DeviceDir() + "/../ports";
+    std::ofstream(file) << "COM40 " << m_byIdA << " Bench 3 driver\n"
+                        << "COM41 usb:B67890\n"
+                        << "COM42 /etc/hostname\n"
+                        << "COM43 " << m_usb.DeviceDir() << "/serial\n";
+    const test::ScopedEnv portsFile("PELMORA_PORTS_FILE", file);
+
+    const auto text = RunCli({"list"});
+    EXPECT_EQ(text.exitStatus, 0);
+    EXPECT_EQ(text.out, "COM7\t" + m_usb.DeviceDir() + "/COM7\tlink to " + m_plain.SlavePath() +
+                            "\nCOM40\t" + m_byIdA +
+                            "\tBench 3 driver\tUSB 0403:6001, FTDI, FT232R USB UART, serial "
+                            "A12345\tnumbered by " +
+                            file + ":1\nCOM41\t" + m_usb.DeviceDir() +
+                            "/COM34\tFTDI FT232R USB UART, serial B67890, " + m_byIdB +
+                            "\tUSB 0403:6001\tnumbered by " + file + ":2\n");
+    EXPECT_EQ(text.err, file + ":3: /etc/hostname is outside " + m_usb.DeviceDir() +
+                            ": a ports file names only devices there; line skipped\n");
+    const json listed = json::parse(RunCli({"list", "--json"}).out);
+    EXPECT_EQ(listed["ports"][1]["numbered_by"], (json{{"file", file}, {"line", 1}}));
+    EXPECT_EQ(listed["ports"][1]["usb"]["serial_number"], "A12345");
+
+    // What is not a serial port is refused with its reason, before anything is opened.
+    const auto notAPort = RunCli({"identify", "COM43"});
+    EXPECT_EQ(notAPort.exitStatus, 2);
+    EXPECT_TRUE(
+        Contains(notAPort.err, "COM43 is line 4 of " + file + " (" + m_usb.DeviceDir() +
+                                   "/serial), which reaches no device: " + m_usb.DeviceDir() +
+                                   "/serial is not a serial port: it "
+                                   "is not a character device; "
+                                   "nothing was opened"))
+        << notAPort.err;
+
+    EXPECT_EQ(RunCli({"identify", "COM40"}).exitStatus, 0);
+    EXPECT_FALSE(m_simA.Transcript().empty());
     EXPECT_TRUE(m_simB.Transcript().empty());
 }
 

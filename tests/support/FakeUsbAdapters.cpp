@@ -25,13 +25,13 @@ FakeUsbAdapters::FakeUsbAdapters() {
         throw std::runtime_error("mkdtemp failed");
     }
     m_root = pattern;
-    fs::create_directories(DeviceDir());
-    fs::create_directories(Dev() + "/serial/by-id");
+    fs::create_directories(DeviceDir() + "/serial/by-id");
     fs::create_directories(m_root + "/sys/class/tty");
     m_env.push_back(std::make_unique<ScopedEnv>("PELMORA_DEVICE_DIR", DeviceDir()));
     m_env.push_back(
         std::make_unique<ScopedEnv>("PELMORA_SYS_CLASS_TTY", m_root + "/sys/class/tty"));
-    m_env.push_back(std::make_unique<ScopedEnv>("PELMORA_SERIAL_BY_ID", Dev() + "/serial/by-id"));
+    m_env.push_back(
+        std::make_unique<ScopedEnv>("PELMORA_SERIAL_BY_ID", DeviceDir() + "/serial/by-id"));
 }
 
 FakeUsbAdapters::~FakeUsbAdapters() {
@@ -58,16 +58,29 @@ std::string FakeUsbAdapters::Add(int n, int k, const std::string &terminal,
     fs::create_directories(port);
     fs::create_directories(fs::path(m_root) / "sys/class/tty" / tty);
     fs::create_symlink(port, fs::path(m_root) / "sys/class/tty" / tty / "device");
-    fs::create_symlink(terminal, Dev() + "/" + tty);
-    fs::create_symlink("../dev/" + tty, DeviceDir() + "/COM" + std::to_string(n));
+    fs::create_symlink(terminal, DeviceDir() + "/" + tty);
+    fs::create_symlink(tty, DeviceDir() + "/COM" + std::to_string(n));
     if (serialNumber.empty()) {
         return {};
     }
     std::string name = "usb-FTDI_" + product + "_" + serialNumber + "-if00-port0";
     std::replace(name.begin(), name.end(), ' ', '_'); // as udev writes it
-    const std::string byId = Dev() + "/serial/by-id/" + name;
+    const std::string byId = DeviceDir() + "/serial/by-id/" + name;
     fs::create_symlink("../../" + tty, byId);
     return byId;
+}
+
+void FakeUsbAdapters::Unplug(int n, int k) {
+    const std::string tty = "ttyUSB" + std::to_string(k);
+    for (const fs::directory_entry &link : fs::directory_iterator(DeviceDir() + "/serial/by-id")) {
+        if (fs::read_symlink(link.path()).filename() == tty) {
+            fs::remove(link.path());
+        }
+    }
+    fs::remove(DeviceDir() + "/" + tty);
+    fs::remove(DeviceDir() + "/COM" + std::to_string(n));
+    fs::remove_all(fs::path(m_root) / "sys/class/tty" / tty);
+    fs::remove_all(fs::path(m_root) / "sys/devices/usb1" / ("1-" + std::to_string(k + 1)));
 }
 
 } // namespace pelmora::test

@@ -9,9 +9,10 @@
 namespace pelmora::test {
 
 // USB adapters as Linux shows them, for the programs a test runs: each one a COM<n> link of a
-// device folder leading through dev/ttyUSB<k> to a terminal (a simulator's), a sysfs that gives
-// its IDs and strings, and the link udev would make in a by-id folder. PELMORA_DEVICE_DIR,
-// PELMORA_SYS_CLASS_TTY and PELMORA_SERIAL_BY_ID name them for the object's lifetime.
+// device folder leading to its ttyUSB<k> there, a link to a terminal (a simulator's); a sysfs
+// that gives its IDs and strings, and the link udev would make in the folder's serial/by-id.
+// PELMORA_DEVICE_DIR, PELMORA_SYS_CLASS_TTY and PELMORA_SERIAL_BY_ID name them for the
+// object's lifetime.
 class FakeUsbAdapters {
 public:
     FakeUsbAdapters();
@@ -24,10 +25,10 @@ public:
     std::string Add(int n, int k, const std::string &terminal, const std::string &vendorId,
                     const std::string &productId, const std::string &serialNumber,
                     const std::string &product = "FT232R USB UART");
-    // The folder that stands for /dev, the device folder, and the whole fixture.
-    std::string Dev() const { return m_root + "/dev"; }
-    std::string DeviceDir() const { return m_root + "/ports"; }
-    const std::string &Root() const { return m_root; }
+    // Adapter k is pulled out: its ttyUSB<k>, by-id link and COM<n> go.
+    void Unplug(int n, int k);
+    // The device folder, which stands for /dev too.
+    std::string DeviceDir() const { return m_root + "/dev"; }
 
 private:
     std::string m_root;

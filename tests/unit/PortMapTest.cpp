@@ -1,6 +1,7 @@
 // Port numbers above the port names: local devices keep their numbers, the ports files give the
 // rest, the user's file before the machine's; which files those are.
 #include "serial/ports/PortMap.h"
+#include "tests/support/FakeUsbAdapters.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/SimProcess.h"
 
@@ -182,6 +183,117 @@ TEST_F(PortMapTest, AUrlNamedAloneGetsTheHighestFreeNumberForTheRun) {
     EXPECT_EQ(later.Description(252), "");
     EXPECT_EQ(later.NumberForAddress("rfc2217://LAB-PC:4002"), 252);
     EXPECT_TRUE(later.Shadowed().empty());
+}
+
+// Adapter A12345 on COM33 and B67890 on COM34 of a device folder that stands for /dev, each
+// on a terminal of its own, and a ports file that gives devices numbers of their own.
+class DeviceLines : public ::testing::Test {
+protected:
+    DeviceLines() {
+        m_byIdA = m_usb.Add(33, 0, m_a.SlavePath(), "0403", "6001", "A12345");
+        m_usb.Add(34, 1, m_b.SlavePath(), "0403", "6001", "B67890");
+    }
+    PortMap Map(const std::string &text) const {
+        return PortMap(PortNames::FromEnvironment(), {{"ports", ParsePortsFile(text)}});
+    }
+    std::vector<int> Present(const PortMap &map) const {
+        std::vector<int> present;
+        for (int n = kFirstPortNumber; n <= kLastPortNumber; ++n) {
+            if (map.IsPresent(n)) {
+                present.push_back(n);
+            }
+        }
+        return present;
+    }
+    std::string Dev(const std::string &name) const { return m_usb.DeviceDir() + "/" + name; }
+
+    test::PseudoTerminal m_a;
+    test::PseudoTerminal m_b;
+    test::PseudoTerminal m_c;
+    test::FakeUsbAdapters m_usb;
+    std::string m_byIdA;
+};
+
+TEST_F(DeviceLines, ADeviceAppearsOnceByTheNumberItsLineGives) {
+    std::ofstream(Dev("notes.txt")) << "not a device\n";
+    const PortMap map = Map("COM40 " + m_byIdA + " Bench 3 driver\n" + // line 1
+                            "COM41 usb:b67890\n" +                     // 2
+                            "COM42 " + Dev("ttyUSB9") + "\n" +         // 3: not plugged in
+                            "COM43 /etc/hostname\n" +                  // 4: outside the devices
+                            "COM44 " + Dev("notes.txt") + "\n" +       // 5: no device
+                            "COM45 usb:0403:6001\n");                  // 6: both match
+
+    EXPECT_EQ(Present(map), (std::vector<int>{40, 41}));
+    EXPECT_EQ(map.Address(40), m_byIdA);
+    EXPECT_EQ(map.Address(41), Dev("COM34"));
+    EXPECT_EQ(map.Description(40), "Bench 3 driver");
+    EXPECT_EQ(map.Description(41),
+              "FTDI FT232R USB UART, serial B67890, " +
+                  Dev("serial/by-id/usb-FTDI_FT232R_USB_UART_B67890-if00-port0"));
+    ASSERT_TRUE(map.Usb(40));
+    EXPECT_EQ(map.Usb(40)->serialNumber, "A12345");
+    EXPECT_EQ(map.Usb(33), std::nullopt);
+    EXPECT_EQ(map.NumberedBy(40)->entry.line, 1);
+    EXPECT_EQ(map.NumberedBy(41)->entry.line, 2);
+    EXPECT_EQ(map.NumberedBy(33), std::nullopt);
+    // Every name of the device, and its serial number, lead to the line's number.
+    EXPECT_EQ(map.NumberForAddress(Dev("COM33")), 40);
+    EXPECT_EQ(map.NumberForAddress(Dev("ttyUSB0")), 40);
+    EXPECT_EQ(map.NumberForAddress(m_byIdA), 40);
+    const std::vector<UsbPort> usb = map.UsbPorts();
+    ASSERT_EQ(usb.size(), 2u);
+    EXPECT_EQ(usb[0].number, 40);
+    EXPECT_EQ(usb[1].number, 41);
+    EXPECT_TRUE(map.Shadowed().empty());
+
+    EXPECT_EQ(map.DeviceLineProblem(40), "");
+    EXPECT_EQ(map.DeviceLineProblem(42), "COM42 is line 3 of ports (" + Dev("ttyUSB9") +
+                                             "), which reaches no device: " + Dev("ttyUSB9") +
+                                             " is not there");
+    EXPECT_TRUE(map.DeviceLineProblem(44).ends_with(
+        Dev("notes.txt") + " is not a serial port: it is not a character device"));
+    EXPECT_TRUE(map.DeviceLineProblem(45).ends_with("matches 2 USB adapters, COM33 (0403:6001, "
+                                                    "serial A12345), COM34 (0403:6001, serial "
+                                                    "B67890): name one by its serial number "
+                                                    "(usb:SERIAL) or its port"));
+    ASSERT_EQ(map.Files()[0].parsed.problems.size(), 1u);
+    EXPECT_EQ(map.Files()[0].parsed.problems[0].line, 4);
+    EXPECT_EQ(map.Files()[0].parsed.problems[0].reason,
+              "/etc/hostname is outside " + m_usb.DeviceDir() +
+                  ": a ports file names only devices there");
+}
+
+TEST_F(DeviceLines, TheNumberFollowsTheAdapterWhereverItIsPluggedBackIn) {
+    EXPECT_EQ(Present(Map("COM40 " + m_byIdA + "\n")), (std::vector<int>{34, 40}));
+
+    m_usb.Unplug(33, 0);
+    EXPECT_EQ(Present(Map("COM40 " + m_byIdA + "\n")), (std::vector<int>{34}));
+    EXPECT_EQ(Present(Map("COM41 usb:A12345\n")), (std::vector<int>{34}));
+
+    // Back in while a program still holds its old node: it gets the next one.
+    EXPECT_EQ(m_usb.Add(35, 2, m_c.SlavePath(), "0403", "6001", "A12345"), m_byIdA);
+    const PortMap byId = Map("COM40 " + m_byIdA + "\n");
+    EXPECT_EQ(Present(byId), (std::vector<int>{34, 40}));
+    EXPECT_EQ(byId.NumberForAddress(Dev("COM35")), 40);
+    const PortMap bySerial = Map("COM41 usb:A12345\n");
+    EXPECT_EQ(Present(bySerial), (std::vector<int>{34, 41}));
+    EXPECT_EQ(bySerial.Address(41), Dev("COM35"));
+}
+
+// A line may name the device that has its number anyway; a line that gives a present device's
+// number to another device claims it twice, which is said rather than guessed.
+TEST_F(DeviceLines, ANumberADeviceHasIsClaimedTwiceOnlyByAnotherDevice) {
+    const PortMap same = Map("COM33 usb:A12345\n");
+    EXPECT_EQ(Present(same), (std::vector<int>{33, 34}));
+    EXPECT_FALSE(same.ClaimedTwice(33));
+    EXPECT_TRUE(same.Shadowed().empty());
+
+    const PortMap other = Map("COM33 usb:B67890 Bench 4\n");
+    EXPECT_EQ(Present(other), (std::vector<int>{33}));
+    EXPECT_EQ(other.ClaimedTwiceText(33), "COM33 is claimed twice: by the local device " +
+                                              Dev("COM33") +
+                                              " and by line 1 of ports (usb:B67890)");
+    ASSERT_EQ(other.Shadowed().size(), 1u);
 }
 
 TEST(PortsFilePaths, TheVariableNamesOneFileElseTheUsersAndTheMachines) {

@@ -47,6 +47,36 @@ TEST(PortsFile, GoodLinesGiveEntries) {
                                   {255, "socket://a_b.example:1", "tab here[2J", 8}}));
 }
 
+TEST(PortsFile, DeviceLinesGiveTheirPathOrUsbFormAsWritten) {
+    const ParsedPortsFile parsed = ParsePortsFile(
+        "COM40 /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0 Bench 3 driver\n"
+        "COM41 usb:A12345\n"
+        "COM42 USB:0403:6001\tspare\n"
+        "COM43 \\\\.\\COM5\n"
+        "COM44 /dev/ttyUSB0..1\n");
+    EXPECT_TRUE(parsed.problems.empty());
+    const struct {
+        int number;
+        const char *device;
+        const char *description;
+    } expected[] = {
+        {40, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0", "Bench 3 driver"},
+        {41, "usb:A12345", ""},
+        {42, "USB:0403:6001", "spare"},
+        {43, "\\\\.\\COM5", ""},
+        {44, "/dev/ttyUSB0..1", ""},
+    };
+    ASSERT_EQ(parsed.entries.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const PortsFileEntry &entry = parsed.entries[i];
+        EXPECT_EQ(entry.number, expected[i].number);
+        EXPECT_EQ(entry.url, "");
+        EXPECT_EQ(entry.device, expected[i].device);
+        EXPECT_EQ(entry.Address(), expected[i].device);
+        EXPECT_EQ(entry.description, expected[i].description);
+    }
+}
+
 TEST(PortsFile, MalformedLinesAreSkippedWithTheirNumberAndReason) {
     const struct {
         std::string line;
@@ -57,8 +87,13 @@ TEST(PortsFile, MalformedLinesAreSkippedWithTheirNumberAndReason) {
         {"COM05 rfc2217://h:1", "'COM05' is not a port name"},
         {"5 rfc2217://h:1", "'5' is not a port name"},
         {"COM5x rfc2217://h:1", "'COM5x' is not a port name"},
-        {"COM5", "COM5 has no URL"},
-        {"COM5 /dev/ttyUSB0", "'/dev/ttyUSB0' is not a network port: use rfc2217://HOST:PORT"},
+        {"COM5", "COM5 has no URL, device path or usb: form"},
+        {"COM5 ttyUSB0", "'ttyUSB0' is not a network port: use rfc2217://HOST:PORT"},
+        {"COM5 dev/ttyUSB0", "'dev/ttyUSB0' is not a network port"},
+        {"COM5 /dev/serial/../../etc/passwd", "climbs out of its folder with '..'"},
+        {"COM5 /dev/..", "climbs out of its folder with '..'"},
+        {"COM5 \\\\.\\..\\x", "climbs out of its folder with '..'"},
+        {"COM5 usb:", "'usb:' names no adapter: use usb:SERIAL or usb:VID:PID"},
         {"COM5 telnet://h:23", "'telnet://h:23' is not a network port"},
         {"COM5 rfc2217://:4001", "names no host"},
         {"COM5 rfc2217://host", "names no TCP port"},

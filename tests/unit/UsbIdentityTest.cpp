@@ -39,11 +39,16 @@ TEST(UsbIdentity, TextSaysWhatTheDescriptionDoesNot) {
                             "FTDI",   "FT232R USB UART",
                             "A12345", "/dev/serial/by-id/usb-FTDI-if00-port0",
                             "",       ""};
-    EXPECT_EQ(UsbIdentityText(linux, "FTDI FT232R USB UART, serial A12345, "
-                                     "/dev/serial/by-id/usb-FTDI-if00-port0"),
+    EXPECT_EQ(UsbIdentityText(linux, "/dev/ttyUSB0",
+                              "FTDI FT232R USB UART, serial A12345, "
+                              "/dev/serial/by-id/usb-FTDI-if00-port0"),
               "USB 0403:6001");
-    EXPECT_EQ(UsbIdentityText(linux, ""), "USB 0403:6001, FTDI, FT232R USB UART, serial A12345, "
-                                          "/dev/serial/by-id/usb-FTDI-if00-port0");
+    EXPECT_EQ(UsbIdentityText(linux, "/dev/ttyUSB0", ""),
+              "USB 0403:6001, FTDI, FT232R USB UART, serial A12345, "
+              "/dev/serial/by-id/usb-FTDI-if00-port0");
+    // Named by its by-id link, as a ports file line may name it.
+    EXPECT_EQ(UsbIdentityText(linux, "/dev/serial/by-id/usb-FTDI-if00-port0", "Bench 3"),
+              "USB 0403:6001, FTDI, FT232R USB UART, serial A12345");
     const UsbIdentity windows{"2341",
                               "0043",
                               "Arduino",
@@ -52,7 +57,7 @@ TEST(UsbIdentity, TextSaysWhatTheDescriptionDoesNot) {
                               "",
                               "USB\\VID_2341&PID_0043",
                               "USB\\VID_2341&PID_0043\\85736323"};
-    EXPECT_EQ(UsbIdentityText(windows, "Arduino Uno (COM7)"),
+    EXPECT_EQ(UsbIdentityText(windows, "\\\\.\\COM7", "Arduino Uno (COM7)"),
               "USB 2341:0043, serial 85736323, hardware ID USB\\VID_2341&PID_0043, instance ID "
               "USB\\VID_2341&PID_0043\\85736323");
 }

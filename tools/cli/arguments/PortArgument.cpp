@@ -51,6 +51,9 @@ std::optional<std::string> TakePortArgument(const std::string &text, const PortM
     if (const std::string claims = ports.ClaimedTwiceText(*number); byNumber && !claims.empty()) {
         return claims + "; nothing was opened: " + kSettleClaimedTwice;
     }
+    if (const std::string problem = ports.DeviceLineProblem(*number); !problem.empty()) {
+        return problem + "; nothing was opened";
+    }
     port = *number;
     return std::nullopt;
 }

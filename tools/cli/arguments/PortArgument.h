@@ -27,7 +27,8 @@ inline constexpr const char *kSettleClaimedTwice =
 
 // Sets `port` to the number that the port argument names (as ParsePortArgument), or says what
 // is wrong with it. A number that a local device and a ports file both claim is refused by
-// name: which one is meant is not guessed.
+// name: which one is meant is not guessed; so is a number that a ports file gives a device
+// that is not there.
 std::optional<std::string> TakePortArgument(const std::string &text, const PortMap &ports,
                                             int &port);
 

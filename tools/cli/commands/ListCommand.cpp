@@ -20,8 +20,9 @@ Prints one line per serial port present: COM<n>, a tab, the device path (or the
 URL of a network port from a ports file), a tab, the description, and for a
 port with a USB device behind it a tab and "USB VID:PID" with the USB fields
 that the description does not already say (serial number, by-id link, on
-Windows the hardware ID and device instance ID). With no port
-present it prints "No serial ports found." on standard error, and why when
+Windows the hardware ID and device instance ID), and for a device that a ports
+file line numbers a tab and "numbered by FILE:LINE". With no port present it
+prints "No serial ports found." on standard error, and why when
 PELMORA_DEVICE_DIR names a folder that is not there; the exit status is 0 all
 the same. Lines of the ports files that were skipped, entries whose number a
 local device has too ("shadowed": that number is claimed twice, and commands
@@ -33,17 +34,23 @@ the list could not be written.
           [{"port": "COM7", "device": ..., "description": ..., "usb": {
           "vendor_id": "0403", "product_id": "6001", "manufacturer": ...,
           "product": ..., "serial_number": ..., "by_id": ..., "hardware_id":
-          ..., "instance_id": ...}}, ...] ("usb" only for a USB device; a field
-          the system does not give is null),
+          ..., "instance_id": ...}, "numbered_by": {"file": ..., "line": 2}},
+          ...] ("usb" only for a USB device, a field the system does not give
+          null; "numbered_by" only for a device a ports file line numbers),
           "shadowed": [{"port": "COM7", "url": ..., "file": ..., "line": 3},
           ...], "skipped": [{"file": ..., "line": 5, "reason": ...}, ...]}
           (line 0: the file as a whole)
 )";
 
-// "FILE:LINE: " before a note about a line of a ports file, as compilers name a place.
-std::string Place(const std::filesystem::path &file, int line) {
+// "FILE:LINE", as compilers name a place.
+std::string PlaceName(const std::filesystem::path &file, int line) {
     return EscapeOutsideTextForPeople(PathText(file)) +
-           (line > 0 ? ":" + std::to_string(line) : "") + ": ";
+           (line > 0 ? ":" + std::to_string(line) : "");
+}
+
+// "FILE:LINE: " before a note about a line of a ports file.
+std::string Place(const std::filesystem::path &file, int line) {
+    return PlaceName(file, line) + ": ";
 }
 
 // Names on standard error the entries whose number a local device keeps; their JSON.
@@ -51,11 +58,12 @@ Json ListShadowedEntries(const PortMap &map) {
     Json shadowed = Json::array();
     for (const ShadowedEntry &shadow : map.Shadowed()) {
         const PortsFileEntry &entry = shadow.entry;
-        std::cerr << Place(shadow.file, entry.line) << PortName(entry.number) << ' ' << entry.url
+        std::cerr << Place(shadow.file, entry.line) << PortName(entry.number) << ' '
+                  << EscapeOutsideTextForPeople(entry.Address())
                   << " is shadowed: the local device "
                   << EscapeOutsideTextForPeople(map.Address(entry.number)) << " keeps the number\n";
         shadowed.push_back(Json{{"port", PortName(entry.number)},
-                                {"url", entry.url},
+                                {"url", entry.Address()},
                                 {"file", PathText(shadow.file)},
                                 {"line", entry.line}});
     }
@@ -99,11 +107,17 @@ int RunListCommand(const Arguments &args) {
         ports.push_back(PortJson(map, n));
         if (!output.json) {
             // The folder may name its links anything: shown escaped, like all outside text.
+            const std::string address = map.Address(n);
             const std::string description = map.Description(n);
-            std::cout << PortName(n) << '\t' << EscapeOutsideTextForPeople(map.Address(n)) << '\t'
+            std::cout << PortName(n) << '\t' << EscapeOutsideTextForPeople(address) << '\t'
                       << EscapeOutsideTextForPeople(description);
             if (const std::optional<UsbIdentity> usb = map.Usb(n)) {
-                std::cout << '\t' << EscapeOutsideTextForPeople(UsbIdentityText(*usb, description));
+                std::cout << '\t'
+                          << EscapeOutsideTextForPeople(
+                                 UsbIdentityText(*usb, address, description));
+            }
+            if (const std::optional<ShadowedEntry> line = map.NumberedBy(n)) {
+                std::cout << "\tnumbered by " << PlaceName(line->file, line->entry.line);
             }
             std::cout << '\n';
         }

@@ -46,6 +46,9 @@ Json PortJson(const PortMap &ports, int portNumber) {
     if (const std::optional<UsbIdentity> usb = ports.Usb(portNumber)) {
         object["usb"] = UsbJson(*usb);
     }
+    if (const std::optional<ShadowedEntry> line = ports.NumberedBy(portNumber)) {
+        object["numbered_by"] = Json{{"file", PathText(line->file)}, {"line", line->entry.line}};
+    }
     return object;
 }
 
