@@ -12,9 +12,11 @@
 #include "tests/support/WireLines.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -412,6 +414,76 @@ TEST_F(WineCli, ATraceNamedLikeADeviceIsRefusedBeforeItIsOpened) {
             << run.result.err;
         EXPECT_TRUE(run.wire.empty()) << trace;
     }
+}
+
+// Two USB adapters as SetupAPI knows them, registered in the prefix for the test: an FTDI one
+// on COM5 (serial A12345, which its instance ID carries with the channel letter after it) and
+// an Arduino on COM6 (serial 85736323). list gives their fields; usb:SERIAL reaches each one.
+TEST_F(WineCli, UsbAdaptersAreListedAndNamedByTheirSerialNumbers) {
+    SimProcess ftdi({}, 7);
+    SimProcess arduino({}, 8);
+    for (const auto &[link, sim] :
+         {std::pair{PELMORA_WINE_COM5_LINK, &ftdi}, std::pair{PELMORA_WINE_COM6_LINK, &arduino}}) {
+        fs::remove(link);
+        fs::create_symlink(sim->SlavePath(), link);
+    }
+    const auto devices = [](const char *command) {
+        const ProgramResult run = test::RunProgram(
+            PELMORA_WINE_RUN, {PELMORA_WINE_PREFIX, PELMORA_USB_PORT_DEVICES_PATH, command});
+        EXPECT_EQ(run.exitStatus, 0) << command << ": " << run.err;
+    };
+    devices("add");
+    const auto cli = [](const Args &command) {
+        Args args = {PELMORA_WINE_PREFIX, PELMORA_WINDOWS_CLI_PATH};
+        args.insert(args.end(), command.begin(), command.end());
+        ProgramResult result = test::RunProgram(PELMORA_WINE_RUN, args);
+        result.out = WithLinuxLineEnds(result.out);
+        result.err = WithLinuxLineEnds(result.err);
+        return result;
+    };
+
+    const ProgramResult text = cli({"list"});
+    EXPECT_NE(
+        text.out.find("COM5\t\\\\.\\COM5\tUSB Serial Port (COM5)\tUSB 0403:6001, FTDI, serial "
+                      "A12345, hardware ID FTDIBUS\\COMPORT&VID_0403&PID_6001, instance ID "
+                      "FTDIBUS\\VID_0403+PID_6001+A12345A\\0000\n"),
+        std::string::npos)
+        << text.out;
+    const ProgramResult asJson = cli({"list", "--json"});
+    std::cout << asJson.out; // for the record of what Windows' fields give
+    const nlohmann::json listed = nlohmann::json::parse(asJson.out);
+    nlohmann::json arduinoUsb;
+    for (const nlohmann::json &port : listed["ports"]) {
+        if (port["port"] == "COM6") {
+            arduinoUsb = port["usb"];
+        }
+    }
+    EXPECT_EQ(arduinoUsb, (nlohmann::json{{"vendor_id", "2341"},
+                                          {"product_id", "0043"},
+                                          {"manufacturer", "Arduino LLC"},
+                                          {"product", nullptr},
+                                          {"serial_number", "85736323"},
+                                          {"by_id", nullptr},
+                                          {"hardware_id", "USB\\VID_2341&PID_0043&REV_0001"},
+                                          {"instance_id", "USB\\VID_2341&PID_0043\\85736323"}}))
+        << asJson.out;
+
+    const ProgramResult toArduino = cli({"identify", "usb:85736323"});
+    EXPECT_EQ(toArduino.exitStatus, 0) << toArduino.err;
+    EXPECT_TRUE(ftdi.TranscriptSoFar().empty());
+    const ProgramResult toFtdi = cli({"identify", "usb:a12345"});
+    EXPECT_EQ(toFtdi.exitStatus, 0) << toFtdi.err;
+    const ProgramResult both = cli({"identify", "usb:0403:6001"});
+    EXPECT_EQ(both.exitStatus, 0) << both.err; // one FTDI adapter: its kind is enough
+    const ProgramResult none = cli({"identify", "usb:B67890"});
+    EXPECT_EQ(none.exitStatus, 2);
+    EXPECT_NE(none.err.find("'usb:B67890' matches no USB adapter; present: COM5 (0403:6001, serial "
+                            "A12345), COM6 (2341:0043, serial 85736323); nothing was opened"),
+              std::string::npos)
+        << none.err;
+    devices("remove");
+    EXPECT_EQ(ftdi.Transcript().size(), 2 * 3u);
+    EXPECT_EQ(arduino.Transcript().size(), 3u);
 }
 
 } // namespace

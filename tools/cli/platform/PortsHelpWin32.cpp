@@ -16,7 +16,9 @@ A ports file gives network ports the numbers that no local device has, one
 %ProgramData%\Pelmora\ports; PELMORA_PORTS_FILE names the one file to read
 instead. 'pelmora-cli list' shows what they give. A number that a local device
 and a ports file both claim is not used by its number: name the device path or
-the URL instead.
+the URL instead. A line may name a local device instead of a URL, by \\.\COM<n>
+or by usb:SERIAL or usb:VID:PID ("COM40 usb:A12345 Bench 3"): while present,
+that device is COM40 and not its own number.
 )help";
 
 } // namespace pelmora::cli
