@@ -16,7 +16,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -450,7 +449,6 @@ TEST_F(WineCli, UsbAdaptersAreListedAndNamedByTheirSerialNumbers) {
         std::string::npos)
         << text.out;
     const ProgramResult asJson = cli({"list", "--json"});
-    std::cout << asJson.out; // for the record of what Windows' fields give
     const nlohmann::json listed = nlohmann::json::parse(asJson.out);
     nlohmann::json arduinoUsb;
     for (const nlohmann::json &port : listed["ports"]) {
