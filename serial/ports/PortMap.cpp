@@ -7,8 +7,6 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -18,16 +16,6 @@ namespace pelmora {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Network ports named by their URL alone during this run, by the number each was given.
-std::mutex g_runUrlsMutex;
-std::map<int, std::string> g_runUrls;
-
-std::optional<std::string> RunUrl(int n) {
-    const std::lock_guard lock(g_runUrlsMutex);
-    const auto found = g_runUrls.find(n);
-    return found == g_runUrls.end() ? std::nullopt : std::optional<std::string>(found->second);
-}
 
 // The URL's one spelling, or nothing when it is no network port.
 std::optional<std::string> Canonical(std::string_view url) {
@@ -93,17 +81,21 @@ PortsFileContents ReadPortsFile(const fs::path &path, MissingPortsFile missing) 
     return contents;
 }
 
-PortMap::PortMap(PortNames names, std::vector<PortsFileContents> files)
-    : m_names(std::move(names)), m_files(std::move(files)) {}
+PortMap::PortMap(PortNames names, std::vector<PortsFileContents> files, RunUrls *runUrls)
+    : m_names(std::move(names)), m_files(std::move(files)), m_runUrls(runUrls) {}
 
-PortMap PortMap::FromEnvironment() {
+PortMap PortMap::FromEnvironment(RunUrls *runUrls) {
     std::vector<PortsFileContents> files;
     const MissingPortsFile missing =
         NamedPortsFile() ? MissingPortsFile::Reported : MissingPortsFile::Silent;
     for (const fs::path &path : PortsFilePaths()) {
         files.push_back(ReadPortsFile(path, missing));
     }
-    return PortMap(PortNames::FromEnvironment(), std::move(files));
+    return PortMap(PortNames::FromEnvironment(), std::move(files), runUrls);
+}
+
+std::optional<std::string> PortMap::RunUrl(int n) const {
+    return m_runUrls != nullptr ? m_runUrls->Url(n) : std::nullopt;
 }
 
 const PortsFileEntry *PortMap::EntryOf(int n, const fs::path **file) const {
@@ -171,16 +163,15 @@ std::optional<int> PortMap::NumberForAddress(const std::string &text) const {
     return std::nullopt;
 }
 
-std::optional<int> PortMap::NumberForUrlOfThisRun(const std::string &url) const {
-    if (const std::optional<int> known = NumberForAddress(url); known || !Canonical(url)) {
+std::optional<int> PortMap::NumberForUrlOfThisRun(const std::string &url) {
+    const std::optional<int> known = NumberForAddress(url);
+    if (known || !Canonical(url) || m_runUrls == nullptr) {
         return known;
     }
     for (int n = kLastPortNumber; n >= kFirstPortNumber; --n) {
-        if (!IsPresent(n)) { // neither a local device nor a ports file entry nor a URL of the run
-            const std::lock_guard lock(g_runUrlsMutex);
-            if (g_runUrls.emplace(n, url).second) {
-                return n;
-            }
+        // Neither a local device nor a ports file entry nor a URL of the run.
+        if (!IsPresent(n) && m_runUrls->Give(n, url)) {
+            return n;
         }
     }
     return std::nullopt;

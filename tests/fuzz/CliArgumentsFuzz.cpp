@@ -38,11 +38,12 @@ namespace {
 using pelmora::fuzz::Require;
 
 // Port names over a device folder that does not exist: every port has a path, none a device;
-// and a ports file that gives COM9 a URL.
-const PortMap &Ports() {
-    static const PortMap ports(
-        PortNames(PortNameRoots{"/nonexistent/pelmora-fuzz", "/nonexistent", ""}),
-        {{"ports", ParsePortsFile("COM9 rfc2217://lab-pc:4001 bench\n")}});
+// and a ports file that gives COM9 a URL. The whole fuzzing process is one run.
+PortMap &Ports() {
+    static RunUrls runUrls;
+    static PortMap ports(PortNames(PortNameRoots{"/nonexistent/pelmora-fuzz", "/nonexistent", ""}),
+                         {{"ports", ParsePortsFile("COM9 rfc2217://lab-pc:4001 bench\n")}},
+                         &runUrls);
     return ports;
 }
 

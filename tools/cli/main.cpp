@@ -112,7 +112,7 @@ int UsageError(const std::string &problem) {
 
 namespace {
 
-int Run(const Arguments &args) {
+int Run(const Arguments &args, RunPorts &ports) {
     if (args.empty()) {
         return UsageError("no command given");
     }
@@ -131,16 +131,16 @@ int Run(const Arguments &args) {
         return RunListCommand(rest);
     }
     if (command == "identify") {
-        return RunIdentifyCommand(rest);
+        return RunIdentifyCommand(rest, ports);
     }
     if (command == "reset") {
-        return RunResetCommand(rest);
+        return RunResetCommand(rest, ports);
     }
     if (command == "mem") {
-        return RunMemCommand(rest);
+        return RunMemCommand(rest, ports);
     }
     if (command == "scan") {
-        return RunScanCommand(rest);
+        return RunScanCommand(rest, ports);
     }
     if (command == "history") {
         return RunHistoryCommand(rest);
@@ -159,7 +159,8 @@ int main(int argc, char **argv) {
     pelmora::SetPeopleReadUtf8(PeopleReadUtf8Here());
     const Arguments args(argv + 1, argv + argc);
     SetUsageErrorsInJson(std::find(args.begin(), args.end(), "--json") != args.end());
-    const int status = FinishOutput(Run(args));
+    RunPorts ports;
+    const int status = FinishOutput(Run(args, ports));
     // A run that a signal stopped ends with the signal's status, also when the terminal that
     // went away took the report with it.
     if (const std::optional<Interruption> interruption = NotedInterruption()) {

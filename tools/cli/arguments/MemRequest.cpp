@@ -131,7 +131,7 @@ int ByteCount(const MemRequest &request) {
     return 0;
 }
 
-std::optional<std::string> ParseMemRequest(const Arguments &args, const PortMap &ports,
+std::optional<std::string> ParseMemRequest(const Arguments &args, PortMap &ports,
                                            MemRequest &request) {
     if (args.empty() || (args.front() != "read" && args.front() != "write")) {
         return "mem needs read or write";

@@ -37,7 +37,7 @@ int ByteCount(const MemRequest &request);
 // Reads the arguments after "mem"; `ports` says which device paths and URLs stand for ports. On
 // wrong usage returns what is wrong, and the request is not to be run. Does no I/O beyond looking
 // up a device path given as the port.
-std::optional<std::string> ParseMemRequest(const Arguments &args, const PortMap &ports,
+std::optional<std::string> ParseMemRequest(const Arguments &args, PortMap &ports,
                                            MemRequest &request);
 
 } // namespace pelmora::cli

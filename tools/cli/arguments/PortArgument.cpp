@@ -4,7 +4,7 @@
 
 namespace pelmora::cli {
 
-std::optional<int> ParsePortArgument(const std::string &text, const PortMap &ports) {
+std::optional<int> ParsePortArgument(const std::string &text, PortMap &ports) {
     if (text == kAutoPortArgument) {
         return kAutoPort;
     }
@@ -34,8 +34,7 @@ std::string NotAPortProblem(const std::string &text) {
            "socket://HOST:PORT or auto";
 }
 
-std::optional<std::string> TakePortArgument(const std::string &text, const PortMap &ports,
-                                            int &port) {
+std::optional<std::string> TakePortArgument(const std::string &text, PortMap &ports, int &port) {
     const std::optional<int> number = ParsePortArgument(text, ports);
     if (!number) {
         return NotAPortProblem(text);

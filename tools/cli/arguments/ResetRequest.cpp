@@ -18,8 +18,8 @@ bool ParseAnswer(const std::string &value, std::optional<bool> &answer) {
 
 } // namespace
 
-std::optional<std::string> ParseResetRequest(const Arguments &args, const PortMap &ports,
-                                             bool canAsk, ResetRequest &request) {
+std::optional<std::string> ParseResetRequest(const Arguments &args, PortMap &ports, bool canAsk,
+                                             ResetRequest &request) {
     std::optional<std::string> port;
     for (const std::string &arg : args) {
         if (TakeOutputOption(arg, request.output)) {

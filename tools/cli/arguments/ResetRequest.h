@@ -29,7 +29,7 @@ struct ResetRequest {
 // `canAsk` whether a missing answer can be asked on a terminal (never with --json). On wrong usage
 // returns what is wrong, and the request is not to be run. Does no I/O beyond looking up a device
 // path given as the port.
-std::optional<std::string> ParseResetRequest(const Arguments &args, const PortMap &ports,
-                                             bool canAsk, ResetRequest &request);
+std::optional<std::string> ParseResetRequest(const Arguments &args, PortMap &ports, bool canAsk,
+                                             ResetRequest &request);
 
 } // namespace pelmora::cli

@@ -54,12 +54,13 @@ std::optional<int> RefuseAutoOnNumbersClaimedTwice(const PortMap &ports,
 }
 
 // The port of the one instrument that a scan of every port finds, or the exit status.
-std::optional<int> FindTheInstrument(const PortMap &ports, int &port, bool json) {
+std::optional<int> FindTheInstrument(const PortMap &ports, const CComPort::PortResolver &resolve,
+                                     int &port, bool json) {
     const std::vector<int> present = PresentPorts(ports);
     if (const std::optional<int> refused = RefuseAutoOnNumbersClaimedTwice(ports, present, json)) {
         return refused;
     }
-    const std::vector<PortScan> scans = ScanPorts(ports, present, kDefaultScanJobs, false);
+    const std::vector<PortScan> scans = ScanPorts(ports, resolve, present, kDefaultScanJobs, false);
     std::vector<const PortScan *> found;
     for (const PortScan &scan : scans) {
         if (FoundInstrument(scan)) {
@@ -100,10 +101,10 @@ std::optional<int> FindTheInstrument(const PortMap &ports, int &port, bool json)
     return found.empty() ? kExitFailure : kExitUsage;
 }
 
-std::optional<int> SettleCommandPort(const PortMap &ports, int &port, bool allowConsole,
-                                     bool json) {
+std::optional<int> SettleCommandPort(const PortMap &ports, const CComPort::PortResolver &resolve,
+                                     int &port, bool allowConsole, bool json) {
     if (port == kAutoPort) {
-        return FindTheInstrument(ports, port, json);
+        return FindTheInstrument(ports, resolve, port, json);
     }
     const PortNames &names = ports.Names();
     if (allowConsole || !IsSystemConsolePort(names, port)) {
@@ -111,7 +112,7 @@ std::optional<int> SettleCommandPort(const PortMap &ports, int &port, bool allow
     }
     std::cerr << "pelmora-cli: " << ConsoleRefusal(names, port) << '\n';
     if (json) {
-        Json object = PortJson(port);
+        Json object = PortJson(ports, port);
         AddConnection(object, OpenError(), names.DevicePath(port), ConnectResult());
         object["outcome"] = OutcomeName(Outcome::SystemConsole);
         object["error"] = ConsoleRefusal(names, port);
@@ -124,14 +125,15 @@ std::optional<int> SettleCommandPort(const PortMap &ports, int &port, bool allow
 
 std::optional<int> StartPortCommand(const Arguments &args, const char *help,
                                     const ParsePortCommand &parse, const OutputOptions &output,
-                                    int &portNumber, TraceWriter &trace, CComPort &port) {
+                                    int &portNumber, TraceWriter &trace, CComPort &port,
+                                    RunPorts &runPorts) {
     if (AsksForHelp(args)) {
         std::cout << help;
         return kExitSuccess;
     }
     Arguments rest = args;
     const bool allowConsole = TakeAllowConsoleOption(rest);
-    const PortMap ports = PortMap::FromEnvironment();
+    PortMap ports = runPorts.Map();
     if (const std::optional<std::string> problem = parse(rest, ports)) {
         return UsageError(*problem);
     }
@@ -139,7 +141,7 @@ std::optional<int> StartPortCommand(const Arguments &args, const char *help,
         return UsageError(*problem);
     }
     // Every usage check is done: only now may "auto" ask the ports.
-    return SettleCommandPort(ports, portNumber, allowConsole, output.json);
+    return SettleCommandPort(ports, runPorts.Resolver(), portNumber, allowConsole, output.json);
 }
 
 } // namespace pelmora::cli

@@ -51,7 +51,7 @@ struct IdentifyRequest {
     OutputOptions output;
 };
 
-std::optional<std::string> ParseRequest(const Arguments &args, const PortMap &ports,
+std::optional<std::string> ParseRequest(const Arguments &args, PortMap &ports,
                                         IdentifyRequest &request) {
     std::optional<std::string> port;
     for (const std::string &arg : args) {
@@ -74,22 +74,22 @@ std::optional<std::string> ParseRequest(const Arguments &args, const PortMap &po
 
 } // namespace
 
-int RunIdentifyCommand(const Arguments &args) {
+int RunIdentifyCommand(const Arguments &args, RunPorts &ports) {
     IdentifyRequest request;
     TraceWriter trace;
-    CComPort port;
-    const auto parse = [&request](const Arguments &rest, const PortMap &ports) {
-        return ParseRequest(rest, ports, request);
+    CComPort port = ports.MakePort();
+    const auto parse = [&request](const Arguments &rest, PortMap &map) {
+        return ParseRequest(rest, map, request);
     };
     if (const std::optional<int> status = StartPortCommand(
-            args, kIdentifyHelp, parse, request.output, request.port, trace, port)) {
+            args, kIdentifyHelp, parse, request.output, request.port, trace, port, ports)) {
         return *status;
     }
     const ConnectResult result = ConnectToInstrument(port, request.port);
     port.Close();
     const bool identified = result.status == ConnectStatus::Connected;
     if (request.output.json) {
-        Json object = PortJson(request.port);
+        Json object = PortJson(ports.Map(), request.port);
         AddConnection(object, port, result);
         object["outcome"] = OutcomeName(OutcomeOf(result.status));
         PrintJson(object);

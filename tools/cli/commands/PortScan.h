@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instrument/InstrumentConnection.h"
+#include "serial/ComPort.h"
 #include "serial/OpenError.h"
 #include "serial/local/HeldPorts.h"
 #include "serial/ports/PortMap.h"
@@ -36,10 +37,10 @@ bool FoundInstrument(const PortScan &scan);
 std::vector<int> PresentPorts(const PortMap &map);
 
 // Runs the connection phase on every port, at most `jobs` ports at a time, each on a port
-// object of its own; the console is left alone unless `askConsole`, and so is a number that a
-// local device and a ports file both claim. The results come in the
-// order of `ports`, whatever order the ports answer in.
-std::vector<PortScan> ScanPorts(const PortMap &map, const std::vector<int> &ports, int jobs,
-                                bool askConsole);
+// object of its own that opens what `resolve` says; the console is left alone unless `askConsole`,
+// and so is a number that a local device and a ports file both claim. The results come in the order
+// of `ports`, whatever order the ports answer in.
+std::vector<PortScan> ScanPorts(const PortMap &map, const CComPort::PortResolver &resolve,
+                                const std::vector<int> &ports, int jobs, bool askConsole);
 
 } // namespace pelmora::cli

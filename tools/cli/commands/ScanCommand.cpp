@@ -64,7 +64,7 @@ std::optional<std::string> ParseJobs(const std::string &text, int &jobs) {
     return std::nullopt;
 }
 
-std::optional<std::string> ParseRequest(Arguments args, const PortMap &map, ScanRequest &request) {
+std::optional<std::string> ParseRequest(Arguments args, PortMap &map, ScanRequest &request) {
     request.allowConsole = TakeAllowConsoleOption(args);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -100,12 +100,12 @@ std::optional<std::string> ParseRequest(Arguments args, const PortMap &map, Scan
 
 } // namespace
 
-int RunScanCommand(const Arguments &args) {
+int RunScanCommand(const Arguments &args, RunPorts &runPorts) {
     if (AsksForHelp(args)) {
         std::cout << kScanHelp;
         return kExitSuccess;
     }
-    const PortMap map = PortMap::FromEnvironment();
+    PortMap map = runPorts.Map();
     ScanRequest request;
     if (const std::optional<std::string> problem = ParseRequest(args, map, request)) {
         return UsageError(*problem);
@@ -114,7 +114,7 @@ int RunScanCommand(const Arguments &args) {
     const bool named = !request.ports.empty();
     const std::vector<int> ports = named ? request.ports : PresentPorts(map);
     const std::vector<PortScan> scans =
-        ScanPorts(map, ports, request.jobs, named && request.allowConsole);
+        ScanPorts(map, runPorts.Resolver(), ports, request.jobs, named && request.allowConsole);
     const bool found = std::any_of(scans.begin(), scans.end(), FoundInstrument);
     if (request.json) {
         Json list = Json::array();

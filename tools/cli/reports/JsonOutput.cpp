@@ -35,10 +35,6 @@ Json PortJson(const PortMap &ports, int portNumber) {
                 {"description", ports.Description(portNumber)}};
 }
 
-Json PortJson(int portNumber) {
-    return PortJson(PortMap::FromEnvironment(), portNumber);
-}
-
 void AddConnection(Json &object, const CComPort &port, const ConnectResult &result) {
     AddConnection(object, port.LastOpenError(), port.LastDevicePath(), result);
 }

@@ -15,7 +15,6 @@ using Json = nlohmann::ordered_json;
 // "port" (COM<n>), "device" and "description" of a port number.
 // "device" is what the port stands for: a device path, or a ports file's URL.
 Json PortJson(const PortMap &ports, int portNumber);
-Json PortJson(int portNumber); // with the ports of this machine
 
 // "rate" and "identity": where the instrument was found and what it answered, or when it was
 // not found, the last identity line heard (null when none was); "heard": what each rate gave
