@@ -11,28 +11,6 @@
 
 namespace pelmora {
 
-// A ports file with what it says.
-struct PortsFileContents {
-    std::filesystem::path path;
-    ParsedPortsFile parsed;
-};
-
-// Whether a ports file that does not exist is worth a word: the user's and the machine's files
-// are optional, the one that PELMORA_PORTS_FILE names is not.
-enum class MissingPortsFile { Silent, Reported };
-
-// Reads one ports file; a file that cannot be read, is missing when that is Reported, or is too
-// long gets a problem on line 0 that says it is about the ports file.
-PortsFileContents ReadPortsFile(const std::filesystem::path &path,
-                                MissingPortsFile missing = MissingPortsFile::Silent);
-
-// The file that PELMORA_PORTS_FILE names, if it is set. One per platform.
-std::optional<std::filesystem::path> NamedPortsFile();
-
-// The ports files of this machine, the one that wins first: PELMORA_PORTS_FILE alone when it is
-// set, else the user's file and then the machine's. One set per platform.
-std::vector<std::filesystem::path> PortsFilePaths();
-
 // A path as the user's text: UTF-8 on every platform.
 std::string PathText(const std::filesystem::path &path);
 

@@ -1,6 +1,7 @@
 // Port numbers above the port names: local devices keep their numbers, the ports files give the
 // rest, the user's file before the machine's; which files those are.
 #include "serial/ports/PortMap.h"
+#include "serial/ports/PortsFilePaths.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/SimProcess.h"
 
