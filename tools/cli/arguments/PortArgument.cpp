@@ -2,6 +2,8 @@
 
 #include "serial/network/PortUrl.h"
 
+#include <algorithm>
+
 namespace pelmora::cli {
 
 std::optional<int> ParsePortArgument(const std::string &text, PortMap &ports) {
@@ -19,6 +21,10 @@ std::optional<int> ParsePortArgument(const std::string &text, PortMap &ports) {
         return n;
     }
     return PortNumberOfDigits(text);
+}
+
+bool TakeAllowConsoleOption(Arguments &args) {
+    return std::erase(args, std::string(kAllowConsoleOption)) > 0;
 }
 
 std::string NotAPortProblem(const std::string &text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "serial/ports/PortMap.h"
+#include "tools/cli/arguments/Arguments.h"
 
 #include <optional>
 #include <string>
@@ -18,6 +19,13 @@ std::optional<int> ParsePortArgument(const std::string &text, PortMap &ports);
 
 // What is wrong with a port argument that ParsePortArgument refused.
 std::string NotAPortProblem(const std::string &text);
+
+// The option with which a user says that they do mean to talk to the system console.
+inline constexpr const char *kAllowConsoleOption = "--allow-console";
+
+// Takes kAllowConsoleOption out of the arguments, wherever it stands, before the rest are read;
+// true when it was there.
+bool TakeAllowConsoleOption(Arguments &args);
 
 // How a user settles a number that a local device and a ports file both claim.
 inline constexpr const char *kSettleClaimedTwice =

@@ -4,8 +4,7 @@
 #include "serial/ComPort.h"
 #include "serial/ports/PortMap.h"
 #include "text/OutsideText.h"
-#include "tools/cli/arguments/OutputOptions.h"
-#include "tools/cli/arguments/PortArgument.h"
+#include "tools/cli/arguments/IdentifyRequest.h"
 #include "tools/cli/commands/CommandPort.h"
 #include "tools/cli/reports/ConnectReport.h"
 #include "tools/cli/reports/JsonOutput.h"
@@ -46,32 +45,6 @@ local device and a ports file both claim the number; 4 output could not be
 written.
 )";
 
-struct IdentifyRequest {
-    int port = 0;
-    OutputOptions output;
-};
-
-std::optional<std::string> ParseRequest(const Arguments &args, PortMap &ports,
-                                        IdentifyRequest &request) {
-    std::optional<std::string> port;
-    for (const std::string &arg : args) {
-        if (TakeOutputOption(arg, request.output)) {
-            continue;
-        }
-        if (arg.starts_with("-")) {
-            return "unknown option '" + arg + "'";
-        }
-        if (port) {
-            return "identify takes one port";
-        }
-        port = arg;
-    }
-    if (!port) {
-        return "no port given";
-    }
-    return TakePortArgument(*port, ports, request.port);
-}
-
 } // namespace
 
 int RunIdentifyCommand(const Arguments &args, RunPorts &ports) {
@@ -79,7 +52,7 @@ int RunIdentifyCommand(const Arguments &args, RunPorts &ports) {
     TraceWriter trace;
     CComPort port = ports.MakePort();
     const auto parse = [&request](const Arguments &rest, PortMap &map) {
-        return ParseRequest(rest, map, request);
+        return ParseIdentifyRequest(rest, map, request);
     };
     if (const std::optional<int> status = StartPortCommand(
             args, kIdentifyHelp, parse, request.output, request.port, trace, port, ports)) {

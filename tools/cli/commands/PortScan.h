@@ -5,15 +5,13 @@
 #include "serial/OpenError.h"
 #include "serial/local/HeldPorts.h"
 #include "serial/ports/PortMap.h"
+#include "tools/cli/arguments/ScanRequest.h"
 
 #include <string>
 #include <vector>
 
 namespace pelmora::cli {
 
-// How many ports a scan asks at once unless told otherwise, and at most.
-inline constexpr int kDefaultScanJobs = 16;
-inline constexpr int kMaxScanJobs = 64;
 // Each worker holds one port: a stopped scan gives every one of them back.
 static_assert(kMaxScanJobs <= kMaxHeldPorts, "a scan may hold more ports than are given back");
 
