@@ -2,7 +2,7 @@
 
 #include "serial/ports/PortMap.h"
 #include "tools/cli/arguments/Arguments.h"
-#include "tools/cli/arguments/OutputOptions.h"
+#include "tools/cli/arguments/PortRequest.h"
 
 #include <optional>
 #include <string>
@@ -10,10 +10,7 @@
 namespace pelmora::cli {
 
 // One "pelmora-cli identify" as given on the command line.
-struct IdentifyRequest {
-    int port = 0;
-    OutputOptions output;
-};
+struct IdentifyRequest : PortRequest {};
 
 // Reads the arguments after "identify" (--allow-console already taken out); `ports` says which
 // device paths and URLs stand for ports. On wrong usage returns what is wrong. Does no I/O.

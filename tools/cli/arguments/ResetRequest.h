@@ -2,7 +2,7 @@
 
 #include "serial/ports/PortMap.h"
 #include "tools/cli/arguments/Arguments.h"
-#include "tools/cli/arguments/OutputOptions.h"
+#include "tools/cli/arguments/PortRequest.h"
 
 #include <optional>
 #include <string>
@@ -11,13 +11,11 @@ namespace pelmora::cli {
 
 // One "pelmora-cli reset" as given on the command line. An answer not given is asked on the
 // terminal.
-struct ResetRequest {
-    int port = 0;
+struct ResetRequest : PortRequest {
     std::optional<bool> eraseSaved;
     std::optional<bool> resetCalibration;
     // Fail (exit 1) when the instrument reported an error or did not answer after its identity.
     bool strict = false;
-    OutputOptions output;
     // The port as the user named it, for the record of the reset.
     std::string portNamed;
     // Keep no record of this reset; or fail (exit 4) when its record cannot be written.

@@ -123,25 +123,25 @@ std::optional<int> SettleCommandPort(const PortMap &ports, const CComPort::PortR
 
 } // namespace
 
-std::optional<int> StartPortCommand(const Arguments &args, const char *help,
-                                    const ParsePortCommand &parse, const OutputOptions &output,
-                                    int &portNumber, TraceWriter &trace, CComPort &port,
-                                    RunPorts &runPorts) {
-    if (AsksForHelp(args)) {
-        std::cout << help;
+std::optional<int> StartPortCommand(const PortCommandStart &start, TraceWriter &trace,
+                                    CComPort &port) {
+    if (AsksForHelp(start.args)) {
+        std::cout << start.help;
         return kExitSuccess;
     }
-    Arguments rest = args;
+    Arguments rest = start.args;
     const bool allowConsole = TakeAllowConsoleOption(rest);
-    PortMap ports = runPorts.Map();
-    if (const std::optional<std::string> problem = parse(rest, ports)) {
+    PortMap ports = start.ports.Map();
+    if (const std::optional<std::string> problem = start.parse(rest, ports)) {
         return UsageError(*problem);
     }
+    const OutputOptions &output = start.request.output;
     if (const std::optional<std::string> problem = trace.Attach(port, output.trace)) {
         return UsageError(*problem);
     }
     // Every usage check is done: only now may "auto" ask the ports.
-    return SettleCommandPort(ports, runPorts.Resolver(), portNumber, allowConsole, output.json);
+    return SettleCommandPort(ports, start.ports.Resolver(), start.request.port, allowConsole,
+                             output.json);
 }
 
 } // namespace pelmora::cli

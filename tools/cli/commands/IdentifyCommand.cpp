@@ -54,8 +54,8 @@ int RunIdentifyCommand(const Arguments &args, RunPorts &ports) {
     const auto parse = [&request](const Arguments &rest, PortMap &map) {
         return ParseIdentifyRequest(rest, map, request);
     };
-    if (const std::optional<int> status = StartPortCommand(
-            args, kIdentifyHelp, parse, request.output, request.port, trace, port, ports)) {
+    if (const std::optional<int> status =
+            StartPortCommand({args, kIdentifyHelp, parse, request, ports}, trace, port)) {
         return *status;
     }
     const ConnectResult result = ConnectToInstrument(port, request.port);

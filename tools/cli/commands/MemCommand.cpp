@@ -192,8 +192,8 @@ int RunMemCommand(const Arguments &args, RunPorts &ports) {
     const auto parse = [&request](const Arguments &rest, PortMap &map) {
         return ParseMemRequest(rest, map, request);
     };
-    if (const std::optional<int> status = StartPortCommand(args, kMemHelp, parse, request.output,
-                                                           request.port, trace, port, ports)) {
+    if (const std::optional<int> status =
+            StartPortCommand({args, kMemHelp, parse, request, ports}, trace, port)) {
         return *status;
     }
     const ConnectResult connected = ConnectToInstrument(port, request.port);

@@ -156,8 +156,8 @@ int RunResetCommand(const Arguments &args, RunPorts &ports) {
     const auto parse = [&request](const Arguments &rest, PortMap &map) {
         return ParseResetRequest(rest, map, InputIsTerminal(), request);
     };
-    if (const std::optional<int> status = StartPortCommand(args, kResetHelp, parse, request.output,
-                                                           request.port, trace, port, ports)) {
+    if (const std::optional<int> status =
+            StartPortCommand({args, kResetHelp, parse, request, ports}, trace, port)) {
         return *status;
     }
     if (request.recordRequired && !RecordFilePath()) {
