@@ -27,6 +27,7 @@ prints the rate and the identity it answered with: "38400 baud: <identity>".
 Sends nothing that resets the instrument or writes to it.
 
   PORT             COM<n> or <n> (1-255), a device path such as /dev/ttyUSB0,
+                   a USB adapter as usb:SERIAL or usb:VID:PID,
                    rfc2217://HOST:PORT or socket://HOST:PORT; or auto: the
                    one instrument that a scan of every port finds (see
                    'scan --help')

@@ -33,7 +33,8 @@ as a Tamrik or Orvandell instrument. Values lie in its memory least significant
 byte first.
 
   PORT               COM<n> or <n> (1-255), a device path that stands for
-                     one, rfc2217://HOST:PORT or socket://HOST:PORT; or auto:
+                     one, a USB adapter as usb:SERIAL or usb:VID:PID,
+                     rfc2217://HOST:PORT or socket://HOST:PORT; or auto:
                      the one instrument that a scan of every port finds
   --allow-console    use PORT even though it is the system console
   ADDRESS            the address of the first byte: an integer such as 100,

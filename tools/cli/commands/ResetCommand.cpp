@@ -33,7 +33,8 @@ itself as a Tamrik or Orvandell instrument, and returns it to its factory
 defaults.
 
   PORT                        COM<n> or <n> (1-255), a device path that
-                              stands for one, rfc2217://HOST:PORT or
+                              stands for one, a USB adapter as usb:SERIAL
+                              or usb:VID:PID, rfc2217://HOST:PORT or
                               socket://HOST:PORT; or auto: the one
                               instrument that a scan of every port finds
                               (more than one: they are named and nothing is

@@ -35,6 +35,7 @@ use, or marked by a live lock file), nor a number that a local device and a
 ports file both claim: those are reported and left alone.
 
   PORT             COM<n> or <n> (1-255), a device path that stands for one,
+                   a USB adapter as usb:SERIAL or usb:VID:PID,
                    rfc2217://HOST:PORT or socket://HOST:PORT
   --jobs=N         ask at most N ports at once (1-64, default 16)
   --json           print one JSON object instead: {"outcome": "found" or

@@ -133,9 +133,10 @@ bool IsSystemConsolePort(const PortNames &names, int n) {
 }
 
 const char *const kPortsHelp =
-    R"(PORT is COM<n> or <n> (1-255), a device path such as /dev/ttyUSB0, or a
-network port: rfc2217://HOST:PORT (Telnet with COM port control, RFC 2217) or
-socket://HOST:PORT (raw TCP).
+    R"(PORT is COM<n> or <n> (1-255), a device path such as /dev/ttyUSB0, a USB
+adapter by its serial number, usb:SERIAL, or by vendor and product ID in
+hexadecimal, usb:VID:PID (as 0403:6001), or a network port: rfc2217://HOST:PORT
+(Telnet with COM port control, RFC 2217) or socket://HOST:PORT (raw TCP).
 COM1-32 are /dev/ttyS0-31, COM33-96 /dev/ttyUSB0-63, COM97-160
 /dev/ttyACM0-63, COM161-176 /dev/ttyAMA0-15, COM177-192 /dev/rfcomm0-15.
 When PELMORA_DEVICE_DIR is set, only its entries named COM<n> count.

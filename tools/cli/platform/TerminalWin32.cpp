@@ -122,9 +122,10 @@ bool IsSystemConsolePort(const PortNames & /*names*/, int /*n*/) {
 }
 
 const char *const kPortsHelp =
-    R"help(PORT is COM<n> or <n> (1-255), the device path \\.\COM<n>, or a network
-port: rfc2217://HOST:PORT (Telnet with COM port control, RFC 2217) or
-socket://HOST:PORT (raw TCP).
+    R"help(PORT is COM<n> or <n> (1-255), the device path \\.\COM<n>, a USB adapter
+by its serial number, usb:SERIAL, or by vendor and product ID in hexadecimal,
+usb:VID:PID (as 0403:6001), or a network port: rfc2217://HOST:PORT (Telnet with
+COM port control, RFC 2217) or socket://HOST:PORT (raw TCP).
 The ports are those that Windows knows by a COM name, as Device Manager shows
 them under "Ports (COM & LPT)". A port that another program has open can't be
 used.
