@@ -1,7 +1,8 @@
 #include "framework/qt/DeviceNotices.h"
 
 #include "framework/Dialog.h"
-#include "serial/ports/PortMap.h"
+#include "serial/ports/PortNames.h"
+#include "serial/ports/PortsFilePaths.h"
 
 #include <QSocketNotifier>
 

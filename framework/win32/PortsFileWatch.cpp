@@ -1,7 +1,7 @@
 #include "framework/win32/PortsFileWatch.h"
 
 #include "framework/win32/WinApi.h"
-#include "serial/ports/PortMap.h"
+#include "serial/ports/PortsFilePaths.h"
 
 namespace pelmora {
 

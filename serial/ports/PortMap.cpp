@@ -2,15 +2,12 @@
 #include "serial/ports/PortMap.h"
 
 #include "serial/network/PortUrl.h"
+#include "serial/ports/PortsFilePaths.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <iterator>
-#include <map>
-#include <mutex>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace pelmora {
@@ -18,16 +15,6 @@ namespace pelmora {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Network ports named by their URL alone during this run, by the number each was given.
-std::mutex g_runUrlsMutex;
-std::map<int, std::string> g_runUrls;
-
-std::optional<std::string> RunUrl(int n) {
-    const std::lock_guard lock(g_runUrlsMutex);
-    const auto found = g_runUrls.find(n);
-    return found == g_runUrls.end() ? std::nullopt : std::optional<std::string>(found->second);
-}
 
 // The URL's one spelling, or nothing when it is no network port.
 std::optional<std::string> Canonical(std::string_view url) {
@@ -43,58 +30,8 @@ std::string PathText(const fs::path &path) {
     return {text.begin(), text.end()};
 }
 
-PortsFileContents ReadPortsFile(const fs::path &path, MissingPortsFile missing) {
-    PortsFileContents contents{path, {}};
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (status.type() == fs::file_type::not_found) {
-        if (missing == MissingPortsFile::Reported) {
-            contents.parsed.problems.push_back(
-                {0, "no such file: PELMORA_PORTS_FILE names a ports file that is not there"});
-        }
-        return contents;
-    }
-    if (error || !fs::is_regular_file(status)) {
-        contents.parsed.problems.push_back({0, "not a regular file, so not read as a ports file"});
-        return contents;
-    }
-    std::ifstream file(path, std::ios::binary);
-    std::string text(kMaxPortsFileBytes + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (file.bad() || (!file && !file.eof())) {
-        contents.parsed.problems.push_back({0, "the ports file could not be read"});
-        return contents;
-    }
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    const bool tooLong = text.size() > kMaxPortsFileBytes;
-    int firstLeftOut = 0;
-    if (tooLong) {
-        text.resize(kMaxPortsFileBytes);
-        const std::size_t lastNewline = text.rfind('\n');
-        const std::size_t cutStart = lastNewline == std::string::npos ? 0 : lastNewline + 1;
-        const std::string_view whole = std::string_view(text).substr(0, cutStart);
-        const int cutLine = static_cast<int>(std::count(whole.begin(), whole.end(), '\n')) + 1;
-        if (text.size() - cutStart > kMaxPortsFileLineBytes) {
-            // The cut line is too long whole or not: it is named as such, and the rest goes.
-            firstLeftOut = cutLine + 1;
-        } else {
-            // Only whole lines count.
-            text.resize(cutStart);
-            firstLeftOut = cutLine;
-        }
-    }
-    contents.parsed = ParsePortsFile(text);
-    if (tooLong) {
-        contents.parsed.problems.push_back({0, "the ports file is longer than " +
-                                                   std::to_string(kMaxPortsFileBytes / 1024) +
-                                                   " KiB: line " + std::to_string(firstLeftOut) +
-                                                   " and the lines after it are left out"});
-    }
-    return contents;
-}
-
-PortMap::PortMap(PortNames names, std::vector<PortsFileContents> files)
-    : m_names(std::move(names)), m_files(std::move(files)) {
+PortMap::PortMap(PortNames names, std::vector<PortsFileContents> files, RunUrls *runUrls)
+    : m_names(std::move(names)), m_files(std::move(files)), m_runUrls(runUrls) {
     // Only device nodes may be given a number: a ports file is no way to open any other file.
     for (PortsFileContents &file : m_files) {
         std::vector<PortsFileEntry> &entries = file.parsed.entries;
@@ -115,14 +52,18 @@ PortMap::PortMap(PortNames names, std::vector<PortsFileContents> files)
     }
 }
 
-PortMap PortMap::FromEnvironment() {
+PortMap PortMap::FromEnvironment(RunUrls *runUrls) {
     std::vector<PortsFileContents> files;
     const MissingPortsFile missing =
         NamedPortsFile() ? MissingPortsFile::Reported : MissingPortsFile::Silent;
     for (const fs::path &path : PortsFilePaths()) {
         files.push_back(ReadPortsFile(path, missing));
     }
-    return PortMap(PortNames::FromEnvironment(), std::move(files));
+    return PortMap(PortNames::FromEnvironment(), std::move(files), runUrls);
+}
+
+std::optional<std::string> PortMap::RunUrl(int n) const {
+    return m_runUrls != nullptr ? m_runUrls->Url(n) : std::nullopt;
 }
 
 const PortsFileEntry *PortMap::EntryOf(int n, const fs::path **file) const {
@@ -297,16 +238,15 @@ std::optional<int> PortMap::NumberForAddress(const std::string &text) const {
     return std::nullopt;
 }
 
-std::optional<int> PortMap::NumberForUrlOfThisRun(const std::string &url) const {
-    if (const std::optional<int> known = NumberForAddress(url); known || !Canonical(url)) {
+std::optional<int> PortMap::NumberForUrlOfThisRun(const std::string &url) {
+    const std::optional<int> known = NumberForAddress(url);
+    if (known || !Canonical(url) || m_runUrls == nullptr) {
         return known;
     }
     for (int n = kLastPortNumber; n >= kFirstPortNumber; --n) {
-        if (!IsPresent(n)) { // neither a local device nor a ports file entry nor a URL of the run
-            const std::lock_guard lock(g_runUrlsMutex);
-            if (g_runUrls.emplace(n, url).second) {
-                return n;
-            }
+        // Neither a local device nor a ports file entry nor a URL of the run.
+        if (!IsPresent(n) && m_runUrls->Give(n, url)) {
+            return n;
         }
     }
     return std::nullopt;

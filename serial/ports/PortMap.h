@@ -2,6 +2,7 @@
 
 #include "serial/ports/PortNames.h"
 #include "serial/ports/PortsFile.h"
+#include "serial/ports/RunUrls.h"
 #include "serial/ports/UsbPortForm.h"
 
 #include <filesystem>
@@ -10,28 +11,6 @@
 #include <vector>
 
 namespace pelmora {
-
-// A ports file with what it says.
-struct PortsFileContents {
-    std::filesystem::path path;
-    ParsedPortsFile parsed;
-};
-
-// Whether a ports file that does not exist is worth a word: the user's and the machine's files
-// are optional, the one that PELMORA_PORTS_FILE names is not.
-enum class MissingPortsFile { Silent, Reported };
-
-// Reads one ports file; a file that cannot be read, is missing when that is Reported, or is too
-// long gets a problem on line 0 that says it is about the ports file.
-PortsFileContents ReadPortsFile(const std::filesystem::path &path,
-                                MissingPortsFile missing = MissingPortsFile::Silent);
-
-// The file that PELMORA_PORTS_FILE names, if it is set. One per platform.
-std::optional<std::filesystem::path> NamedPortsFile();
-
-// The ports files of this machine, the one that wins first: PELMORA_PORTS_FILE alone when it is
-// set, else the user's file and then the machine's. One set per platform.
-std::vector<std::filesystem::path> PortsFilePaths();
 
 // A path as the user's text: UTF-8 on every platform.
 std::string PathText(const std::filesystem::path &path);
@@ -43,16 +22,17 @@ struct ShadowedEntry {
 };
 
 // What a port number stands for: a local device by the rules of PortNames, or else the URL that
-// a ports file gives it, or a URL named during this run. A ports file line may also give a local
-// device a number of its own, by its path or its "usb:" form: while present the device has that
-// number, and not its own. Above the platform's port names, the same
-// on every platform. The files are read when the map is made; whether a local device is present is
-// looked at afresh on every question. Nothing is opened or connected to.
+// a ports file gives it, or a URL named during the run whose table of URLs the map is given. A
+// ports file line may also give a local device a number of its own, by its path or its "usb:"
+// form: while present the device has that number, and not its own. Above the platform's port names,
+// the same on every platform. The files are read when the map is made; whether a local device is
+// present is looked at afresh on every question. Nothing is opened or connected to.
 class PortMap {
 public:
-    PortMap(PortNames names, std::vector<PortsFileContents> files);
+    // `runUrls`, when given, is the run's and outlives the map.
+    PortMap(PortNames names, std::vector<PortsFileContents> files, RunUrls *runUrls = nullptr);
     // This machine's port names and ports files.
-    static PortMap FromEnvironment();
+    static PortMap FromEnvironment(RunUrls *runUrls = nullptr);
 
     // True when n's local device is present, or a ports file names n.
     bool IsPresent(int n) const;
@@ -72,11 +52,11 @@ public:
     // number a ports file's URL has.
     std::optional<int> NumberForAddress(const std::string &text) const;
     // The port number of a network port named by its URL alone, as on a command line: the
-    // number a ports file gives it, else one given to it for the rest of this process (the
-    // highest that no local device and no ports file has), which it keeps even if a local
-    // device takes that number later, in every map. Nothing when the text is no valid URL or
-    // no number is free.
-    std::optional<int> NumberForUrlOfThisRun(const std::string &url) const;
+    // number a ports file gives it, else one given to it in the run's table (the highest that
+    // no local device and no ports file has), which it keeps even if a local device takes that
+    // number later, in every map of the run. Nothing when the text is no valid URL, no number is
+    // free, or the map has no run's table.
+    std::optional<int> NumberForUrlOfThisRun(const std::string &url);
 
     // Entries whose number a present local device has, in number order.
     std::vector<ShadowedEntry> Shadowed() const;
@@ -115,9 +95,11 @@ private:
     // The entry that wins for n, whether or not a local device shadows it; `file` is set to
     // its file's path when given.
     const PortsFileEntry *EntryOf(int n, const std::filesystem::path **file = nullptr) const;
+    std::optional<std::string> RunUrl(int n) const;
 
     PortNames m_names;
     std::vector<PortsFileContents> m_files;
+    RunUrls *m_runUrls;
 };
 
 } // namespace pelmora

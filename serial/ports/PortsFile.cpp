@@ -1,4 +1,4 @@
-// The ports file's format, without the file itself: what each line says, or why it is skipped.
+// The ports file: what each line says, or why it is skipped; and reading one, within its bounds.
 #include "serial/ports/PortsFile.h"
 
 #include "serial/network/PortUrl.h"
@@ -7,7 +7,9 @@
 #include "text/OutsideText.h"
 
 #include <algorithm>
+#include <fstream>
 #include <map>
+#include <system_error>
 
 namespace pelmora {
 
@@ -120,6 +122,57 @@ ParsedPortsFile ParsePortsFile(std::string_view text) {
              SanitiseText(description), lineNumber, ""});
     }
     return parsed;
+}
+
+PortsFileContents ReadPortsFile(const std::filesystem::path &path, MissingPortsFile missing) {
+    namespace fs = std::filesystem;
+    PortsFileContents contents{path, {}};
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) {
+        if (missing == MissingPortsFile::Reported) {
+            contents.parsed.problems.push_back(
+                {0, "no such file: PELMORA_PORTS_FILE names a ports file that is not there"});
+        }
+        return contents;
+    }
+    if (error || !fs::is_regular_file(status)) {
+        contents.parsed.problems.push_back({0, "not a regular file, so not read as a ports file"});
+        return contents;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::string text(kMaxPortsFileBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (file.bad() || (!file && !file.eof())) {
+        contents.parsed.problems.push_back({0, "the ports file could not be read"});
+        return contents;
+    }
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    const bool tooLong = text.size() > kMaxPortsFileBytes;
+    int firstLeftOut = 0;
+    if (tooLong) {
+        text.resize(kMaxPortsFileBytes);
+        const std::size_t lastNewline = text.rfind('\n');
+        const std::size_t cutStart = lastNewline == std::string::npos ? 0 : lastNewline + 1;
+        const std::string_view whole = std::string_view(text).substr(0, cutStart);
+        const int cutLine = static_cast<int>(std::count(whole.begin(), whole.end(), '\n')) + 1;
+        if (text.size() - cutStart > kMaxPortsFileLineBytes) {
+            // The cut line is too long whole or not: it is named as such, and the rest goes.
+            firstLeftOut = cutLine + 1;
+        } else {
+            // Only whole lines count.
+            text.resize(cutStart);
+            firstLeftOut = cutLine;
+        }
+    }
+    contents.parsed = ParsePortsFile(text);
+    if (tooLong) {
+        contents.parsed.problems.push_back({0, "the ports file is longer than " +
+                                                   std::to_string(kMaxPortsFileBytes / 1024) +
+                                                   " KiB: line " + std::to_string(firstLeftOut) +
+                                                   " and the lines after it are left out"});
+    }
+    return contents;
 }
 
 } // namespace pelmora

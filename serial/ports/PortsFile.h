@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,5 +45,20 @@ inline constexpr std::size_t kMaxPortsFileLineBytes = 4096;
 // lines that begin with '#' skipped. A malformed or too long line, or a second line for a number,
 // is a problem and is skipped; the lines around it still count.
 ParsedPortsFile ParsePortsFile(std::string_view text);
+
+// A ports file with what it says.
+struct PortsFileContents {
+    std::filesystem::path path;
+    ParsedPortsFile parsed;
+};
+
+// Whether a ports file that does not exist is worth a word: the user's and the machine's files
+// are optional, the one that PELMORA_PORTS_FILE names is not.
+enum class MissingPortsFile { Silent, Reported };
+
+// Reads one ports file; a file that cannot be read, is missing when that is Reported, or is too
+// long gets a problem on line 0 that says it is about the ports file.
+PortsFileContents ReadPortsFile(const std::filesystem::path &path,
+                                MissingPortsFile missing = MissingPortsFile::Silent);
 
 } // namespace pelmora

@@ -1,6 +1,6 @@
 // Where the ports files are on Linux: the user's under the XDG configuration folder, the whole
 // machine's (a lab's) under /etc.
-#include "serial/ports/PortMap.h"
+#include "serial/ports/PortsFilePaths.h"
 
 #include <cstdlib>
 #include <utility>

@@ -1,6 +1,6 @@
 // Where the ports files are on Windows: the user's under the roaming application data, the whole
 // machine's (a lab's) under ProgramData.
-#include "serial/ports/PortMap.h"
+#include "serial/ports/PortsFilePaths.h"
 
 #include <cstdlib>
 #include <utility>

@@ -1,4 +1,5 @@
-// pelmora-cli's command line: the port argument, and the arguments of reset, mem and history.
+// pelmora-cli's command line: the port argument, and the arguments of identify, scan, reset, mem
+// and history.
 //
 // Input: a first byte that picks what is parsed (and whether a terminal can ask for missing
 // answers), then the arguments separated by zero bytes. Invariants: a port argument stands for
@@ -9,16 +10,19 @@
 // given (-32768 to 65535, its bits the value sent), is strict only when --strict is given (and
 // then for a write or a reset alone), reads a block of 1 to 65536 bytes, takes an answer option
 // exactly as the questions take the word, and asks no question where none can be asked or where
-// --json is given, records as asked (never both --no-record and --record-required), and a
-// history request takes a --since only in the form of a UTC time; a refused one says why; the
-// same arguments always give the same answer.
+// --json is given, records as asked (never both --no-record and --record-required), a scan asks
+// 1 to 64 ports at once and names real ports in order, each once, and a history request takes a
+// --since only in the form of a UTC time; a refused one says why; the same arguments always give
+// the same answer.
 #include "serial/network/PortUrl.h"
 #include "serial/ports/PortMap.h"
 #include "tests/fuzz/Require.h"
 #include "tools/cli/arguments/HistoryRequest.h"
+#include "tools/cli/arguments/IdentifyRequest.h"
 #include "tools/cli/arguments/MemRequest.h"
 #include "tools/cli/arguments/PortArgument.h"
 #include "tools/cli/arguments/ResetRequest.h"
+#include "tools/cli/arguments/ScanRequest.h"
 #include "tools/cli/arguments/YesNoAnswer.h"
 
 #include <algorithm>
@@ -38,11 +42,12 @@ namespace {
 using pelmora::fuzz::Require;
 
 // Port names over a device folder that does not exist: every port has a path, none a device;
-// and a ports file that gives COM9 a URL.
-const PortMap &Ports() {
-    static const PortMap ports(
-        PortNames(PortNameRoots{"/nonexistent/pelmora-fuzz", "/nonexistent", ""}),
-        {{"ports", ParsePortsFile("COM9 rfc2217://lab-pc:4001 bench\n")}});
+// and a ports file that gives COM9 a URL. The whole fuzzing process is one run.
+PortMap &Ports() {
+    static RunUrls runUrls;
+    static PortMap ports(PortNames(PortNameRoots{"/nonexistent/pelmora-fuzz", "/nonexistent", ""}),
+                         {{"ports", ParsePortsFile("COM9 rfc2217://lab-pc:4001 bench\n")}},
+                         &runUrls);
     return ports;
 }
 
@@ -176,6 +181,50 @@ void CheckResetRequest(const Arguments &args, bool canAsk) {
     Require(Has(args, request.portNamed));
 }
 
+// True when some argument is the option `name`, alone or with "=VALUE".
+bool HasOption(const Arguments &args, const std::string &name) {
+    return std::any_of(args.begin(), args.end(), [&name](const std::string &arg) {
+        return arg == name || arg.starts_with(name + "=");
+    });
+}
+
+void CheckIdentifyRequest(const Arguments &args) {
+    IdentifyRequest request;
+    const std::optional<std::string> problem = ParseIdentifyRequest(args, Ports(), request);
+    IdentifyRequest again;
+    Require(ParseIdentifyRequest(args, Ports(), again) == problem);
+    if (problem) {
+        Require(!problem->empty());
+        return;
+    }
+    Require(again.port == request.port && again.output.trace == request.output.trace);
+    RequireNamedPort(request.port, args);
+    Require(request.output.json == Has(args, "--json"));
+    Require(request.output.trace.has_value() == HasOption(args, "--trace"));
+    Require(!request.output.trace || request.output.trace->empty() == Has(args, "--trace"));
+}
+
+void CheckScanRequest(const Arguments &args) {
+    ScanRequest request;
+    const std::optional<std::string> problem = ParseScanRequest(args, Ports(), request);
+    ScanRequest again;
+    Require(ParseScanRequest(args, Ports(), again) == problem);
+    if (problem) {
+        Require(!problem->empty());
+        return;
+    }
+    Require(again.ports == request.ports && again.jobs == request.jobs);
+    Require(request.jobs >= 1 && request.jobs <= kMaxScanJobs);
+    Require(request.jobs == kDefaultScanJobs || HasOption(args, "--jobs"));
+    Require(std::is_sorted(request.ports.begin(), request.ports.end()) &&
+            std::adjacent_find(request.ports.begin(), request.ports.end()) == request.ports.end());
+    for (const int port : request.ports) {
+        Require(port >= kFirstPortNumber && port <= kLastPortNumber);
+    }
+    Require(request.json == Has(args, "--json"));
+    Require(request.allowConsole == Has(args, "--allow-console"));
+}
+
 // history: a --since that is taken has the form of a UTC time, which orders as the records'
 // times do; at most one port or serial number; no option is taken for one.
 void CheckHistoryRequest(const Arguments &args) {
@@ -211,6 +260,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             CheckPortArgument(arg);
         }
         CheckHistoryRequest(args);
+        CheckIdentifyRequest(args);
+        CheckScanRequest(args);
         break;
     case 1:
         CheckMemRequest(args);

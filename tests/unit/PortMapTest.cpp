@@ -1,6 +1,7 @@
 // Port numbers above the port names: local devices keep their numbers, the ports files give the
 // rest, the user's file before the machine's; which files those are.
 #include "serial/ports/PortMap.h"
+#include "serial/ports/PortsFilePaths.h"
 #include "tests/support/FakeUsbAdapters.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/SimProcess.h"
@@ -35,11 +36,13 @@ protected:
         std::ofstream(m_root / name, std::ios::binary) << text;
         return m_root / name;
     }
-    PortMap Map(std::vector<PortsFileContents> files) const {
-        return PortMap(PortNames({(m_root / "ports").string()}), std::move(files));
+    // A map of the test's run: the maps of one test share the URLs the run names.
+    PortMap Map(std::vector<PortsFileContents> files) {
+        return PortMap(PortNames({(m_root / "ports").string()}), std::move(files), &m_runUrls);
     }
 
     fs::path m_root;
+    RunUrls m_runUrls;
     test::PseudoTerminal m_terminal;
 };
 
@@ -162,11 +165,11 @@ TEST_F(PortMapTest, ALongFileKeepsItsWholeLinesAndNamesTheFirstLeftOut) {
     }
 }
 
-// Last in this file: a URL given a number stays so for the rest of the process.
+// A URL given a number stays so for the rest of the run.
 TEST_F(PortMapTest, AUrlNamedAloneGetsTheHighestFreeNumberForTheRun) {
     fs::create_symlink(m_terminal.SlavePath(), m_root / "ports" / "COM255");
     const fs::path file = Write("file", "COM254 socket://listed:1 in the file\n");
-    const PortMap map = Map({ReadPortsFile(file)});
+    PortMap map = Map({ReadPortsFile(file)});
 
     EXPECT_EQ(map.NumberForUrlOfThisRun("socket://LISTED:01"), 254);
     EXPECT_EQ(map.NumberForUrlOfThisRun("rfc2217://lab-pc:4001"), 253);
@@ -175,7 +178,7 @@ TEST_F(PortMapTest, AUrlNamedAloneGetsTheHighestFreeNumberForTheRun) {
     EXPECT_EQ(map.NumberForUrlOfThisRun("rfc2217://lab-pc"), std::nullopt);
     EXPECT_EQ(map.NumberForUrlOfThisRun("telnet://lab-pc:23"), std::nullopt);
 
-    // Every map of the process opens the URL at that number, even once a device takes it.
+    // Every map of the run opens the URL at that number, even once a device takes it.
     fs::create_symlink(m_terminal.SlavePath(), m_root / "ports" / "COM253");
     const PortMap later = Map({});
     EXPECT_EQ(later.Address(253), "rfc2217://lab-pc:4001");

@@ -2,10 +2,8 @@
 #include "generated/Version.h"
 #include "text/OutsideText.h"
 #include "tools/cli/commands/Commands.h"
-#include "tools/cli/platform/PortsHelp.h"
 #include "tools/cli/platform/SignalExit.h"
-#include "tools/cli/platform/StandardStreams.h"
-#include "tools/cli/platform/TextLocale.h"
+#include "tools/cli/platform/Terminal.h"
 #include "tools/cli/reports/JsonOutput.h"
 #include "tools/cli/reports/Outcome.h"
 #include "tools/cli/reports/ProgramOutput.h"
@@ -112,7 +110,7 @@ int UsageError(const std::string &problem) {
 
 namespace {
 
-int Run(const Arguments &args) {
+int Run(const Arguments &args, RunPorts &ports) {
     if (args.empty()) {
         return UsageError("no command given");
     }
@@ -131,16 +129,16 @@ int Run(const Arguments &args) {
         return RunListCommand(rest);
     }
     if (command == "identify") {
-        return RunIdentifyCommand(rest);
+        return RunIdentifyCommand(rest, ports);
     }
     if (command == "reset") {
-        return RunResetCommand(rest);
+        return RunResetCommand(rest, ports);
     }
     if (command == "mem") {
-        return RunMemCommand(rest);
+        return RunMemCommand(rest, ports);
     }
     if (command == "scan") {
-        return RunScanCommand(rest);
+        return RunScanCommand(rest, ports);
     }
     if (command == "history") {
         return RunHistoryCommand(rest);
@@ -159,7 +157,8 @@ int main(int argc, char **argv) {
     pelmora::SetPeopleReadUtf8(PeopleReadUtf8Here());
     const Arguments args(argv + 1, argv + argc);
     SetUsageErrorsInJson(std::find(args.begin(), args.end(), "--json") != args.end());
-    const int status = FinishOutput(Run(args));
+    RunPorts ports;
+    const int status = FinishOutput(Run(args, ports));
     // A run that a signal stopped ends with the signal's status, also when the terminal that
     // went away took the report with it.
     if (const std::optional<Interruption> interruption = NotedInterruption()) {

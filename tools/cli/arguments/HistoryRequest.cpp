@@ -1,5 +1,7 @@
 #include "tools/cli/arguments/HistoryRequest.h"
 
+#include "tools/cli/arguments/OptionTable.h"
+
 #include <cctype>
 
 namespace pelmora::cli {
@@ -30,24 +32,25 @@ bool IsSinceTime(const std::string &text) {
 }
 
 std::optional<std::string> ParseHistoryRequest(const Arguments &args, HistoryRequest &request) {
-    for (const std::string &arg : args) {
-        if (arg == "--json") {
-            request.json = true;
-        } else if (arg.starts_with("--since=")) {
-            const std::string value = arg.substr(8);
-            if (!IsSinceTime(value)) {
-                return "--since takes a date in UTC: YYYY-MM-DD, or YYYY-MM-DDTHH:MM[:SS]";
-            }
-            request.since = value;
-        } else if (arg.starts_with("-")) {
-            return "unknown option '" + arg + "'";
-        } else if (request.of) {
+    const OptionTable options{
+        FlagOption("--json", request.json),
+        {"--since", OptionValue::Attached,
+         [&request](const std::optional<std::string> &value) -> std::optional<std::string> {
+             if (!IsSinceTime(*value)) {
+                 return "--since takes a date in UTC: YYYY-MM-DD, or YYYY-MM-DDTHH:MM[:SS]";
+             }
+             request.since = value;
+             return std::nullopt;
+         }},
+    };
+    const auto takeOf = [&request](const std::string &arg) -> std::optional<std::string> {
+        if (request.of) {
             return "give one port or serial number at most";
-        } else {
-            request.of = arg;
         }
-    }
-    return std::nullopt;
+        request.of = arg;
+        return std::nullopt;
+    };
+    return ReadArguments(args, options, takeOf);
 }
 
 } // namespace pelmora::cli

@@ -3,7 +3,6 @@
 #include "serial/ports/PortMap.h"
 #include "tools/cli/arguments/PortArgument.h"
 
-#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -60,26 +59,6 @@ std::optional<std::string> ParseFloat(const std::string &text, float &value) {
     return std::nullopt;
 }
 
-// "--name" or "--name=value": which kind of value it names, and its text after "=".
-std::optional<MemValueKind> KindOption(const std::string &arg, std::optional<std::string> &value) {
-    const auto eq = arg.find('=');
-    const std::string name = arg.substr(0, eq);
-    value = eq == std::string::npos ? std::nullopt : std::optional(arg.substr(eq + 1));
-    if (name == "--float") {
-        return MemValueKind::Float;
-    }
-    if (name == "--short") {
-        return MemValueKind::Short;
-    }
-    if (name == "--byte") {
-        return MemValueKind::Byte;
-    }
-    if (name == "--block") {
-        return MemValueKind::Block;
-    }
-    return std::nullopt;
-}
-
 // Takes the value of a --float=V, --short=V, --byte=V or --block=N into the request.
 std::optional<std::string> TakeValue(MemRequest &request, const std::string &value) {
     long long number = 0;
@@ -109,10 +88,28 @@ std::optional<std::string> TakeValue(MemRequest &request, const std::string &val
     return std::nullopt;
 }
 
-// An argument that is a value rather than an option; negative addresses start with '-'.
-bool IsPositional(const std::string &arg) {
-    return !arg.starts_with('-') ||
-           (arg.size() > 1 && std::isdigit(static_cast<unsigned char>(arg[1])) != 0);
+// "--float[=V]", "--short[=V]", "--byte[=V]" or "--block=N": the kind of value, given once; its
+// value, which a write and a block read need and another read must not have.
+Option KindOption(std::string_view name, MemValueKind kind, MemRequest &request, bool &kindGiven) {
+    return {name, OptionValue::Optional,
+            [name, kind, &request,
+             &kindGiven](const std::optional<std::string> &value) -> std::optional<std::string> {
+                if (kindGiven) {
+                    return "give only one of --float, --short, --byte and --block";
+                }
+                kindGiven = true;
+                request.kind = kind;
+                if (request.write && kind == MemValueKind::Block) {
+                    return "mem write takes --float=V, --short=V or --byte=V";
+                }
+                const bool needsValue = request.write || kind == MemValueKind::Block;
+                const std::string given(name);
+                if (needsValue != value.has_value()) {
+                    return needsValue ? "'" + given + "' needs a value: " + given + "=V"
+                                      : "mem read takes '" + given + "' without a value";
+                }
+                return value ? TakeValue(request, *value) : std::nullopt;
+            }};
 }
 
 } // namespace
@@ -131,47 +128,32 @@ int ByteCount(const MemRequest &request) {
     return 0;
 }
 
-std::optional<std::string> ParseMemRequest(const Arguments &args, const PortMap &ports,
+std::optional<std::string> ParseMemRequest(const Arguments &args, PortMap &ports,
                                            MemRequest &request) {
     if (args.empty() || (args.front() != "read" && args.front() != "write")) {
         return "mem needs read or write";
     }
     request.write = args.front() == "write";
-    std::vector<std::string> positional;
     bool kindGiven = false;
-    for (auto arg = args.begin() + 1; arg != args.end(); ++arg) {
-        std::optional<std::string> value;
-        if (IsPositional(*arg)) {
-            positional.push_back(*arg);
-        } else if (const std::optional<MemValueKind> kind = KindOption(*arg, value)) {
-            if (kindGiven) {
-                return "give only one of --float, --short, --byte and --block";
-            }
-            kindGiven = true;
-            request.kind = *kind;
-            if (request.write && request.kind == MemValueKind::Block) {
-                return "mem write takes --float=V, --short=V or --byte=V";
-            }
-            const bool needsValue = request.write || request.kind == MemValueKind::Block;
-            if (needsValue != value.has_value()) {
-                return needsValue ? "'" + *arg + "' needs a value: " + *arg + "=V"
-                                  : "mem read takes '" + arg->substr(0, arg->find('=')) +
-                                        "' without a value";
-            }
-            if (value) {
-                if (auto problem = TakeValue(request, *value)) {
-                    return problem;
-                }
-            }
-        } else if (*arg == "--last-field-zero") {
-            request.lastFieldZero = true;
-        } else if (*arg == "--yes") {
-            request.yes = true;
-        } else if (*arg == "--strict") {
-            request.strict = true;
-        } else if (!TakeOutputOption(*arg, request.output)) {
-            return "unknown option '" + *arg + "'";
-        }
+    OptionTable options{
+        KindOption("--float", MemValueKind::Float, request, kindGiven),
+        KindOption("--short", MemValueKind::Short, request, kindGiven),
+        KindOption("--byte", MemValueKind::Byte, request, kindGiven),
+        KindOption("--block", MemValueKind::Block, request, kindGiven),
+        FlagOption("--last-field-zero", request.lastFieldZero),
+        FlagOption("--yes", request.yes),
+        FlagOption("--strict", request.strict),
+    };
+    AddOutputOptions(options, request.output);
+    std::vector<std::string> positional;
+    const auto takeOperand = [&positional](const std::string &arg) {
+        positional.push_back(arg);
+        return std::optional<std::string>();
+    };
+    const Arguments rest(args.begin() + 1, args.end());
+    // Negative addresses begin with '-'.
+    if (auto problem = ReadArguments(rest, options, takeOperand, DashedOperands::Numbers)) {
+        return problem;
     }
     if (positional.size() != 2) {
         return "mem " + args.front() + " needs PORT and ADDRESS";

@@ -2,7 +2,7 @@
 
 #include "serial/ports/PortMap.h"
 #include "tools/cli/arguments/Arguments.h"
-#include "tools/cli/arguments/OutputOptions.h"
+#include "tools/cli/arguments/PortRequest.h"
 
 #include <optional>
 #include <string>
@@ -12,9 +12,8 @@ namespace pelmora::cli {
 enum class MemValueKind { Float, Short, Byte, Block };
 
 // One "pelmora-cli mem read|write" as given on the command line.
-struct MemRequest {
+struct MemRequest : PortRequest {
     bool write = false;
-    int port = 0;
     int address = 0;
     MemValueKind kind = MemValueKind::Byte;
     int blockLength = 0;  // for a block read
@@ -26,7 +25,6 @@ struct MemRequest {
     bool yes = false;
     // A write fails (exit 1) when the instrument reported an error or did not answer at all.
     bool strict = false;
-    OutputOptions output;
 };
 
 inline constexpr int kMaxBlockLength = 65536;
@@ -37,7 +35,7 @@ int ByteCount(const MemRequest &request);
 // Reads the arguments after "mem"; `ports` says which device paths and URLs stand for ports. On
 // wrong usage returns what is wrong, and the request is not to be run. Does no I/O beyond looking
 // up a device path given as the port.
-std::optional<std::string> ParseMemRequest(const Arguments &args, const PortMap &ports,
+std::optional<std::string> ParseMemRequest(const Arguments &args, PortMap &ports,
                                            MemRequest &request);
 
 } // namespace pelmora::cli

@@ -2,21 +2,17 @@
 
 namespace pelmora::cli {
 
-bool TakeOutputOption(const std::string &arg, OutputOptions &options) {
-    if (arg == "--json") {
-        options.json = true;
-        return true;
-    }
-    if (arg == "--trace") {
-        options.trace = "";
-        return true;
-    }
-    const std::string traceToFile = "--trace=";
-    if (arg.starts_with(traceToFile) && arg.size() > traceToFile.size()) {
-        options.trace = arg.substr(traceToFile.size());
-        return true;
-    }
-    return false;
+void AddOutputOptions(OptionTable &options, OutputOptions &output) {
+    options.push_back(FlagOption("--json", output.json));
+    options.push_back(
+        {"--trace", OptionValue::Optional, [&output](const std::optional<std::string> &file) {
+             // A file's name can't be empty: "--trace=" is no option at all.
+             if (file && file->empty()) {
+                 return std::optional<std::string>(UnknownOption("--trace="));
+             }
+             output.trace = file.value_or("");
+             return std::optional<std::string>();
+         }});
 }
 
 } // namespace pelmora::cli

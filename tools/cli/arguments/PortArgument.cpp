@@ -2,9 +2,11 @@
 
 #include "serial/network/PortUrl.h"
 
+#include <algorithm>
+
 namespace pelmora::cli {
 
-std::optional<int> ParsePortArgument(const std::string &text, const PortMap &ports) {
+std::optional<int> ParsePortArgument(const std::string &text, PortMap &ports) {
     if (text == kAutoPortArgument) {
         return kAutoPort;
     }
@@ -24,6 +26,10 @@ std::optional<int> ParsePortArgument(const std::string &text, const PortMap &por
     return PortNumberOfDigits(text);
 }
 
+bool TakeAllowConsoleOption(Arguments &args) {
+    return std::erase(args, std::string(kAllowConsoleOption)) > 0;
+}
+
 std::string NotAPortProblem(const std::string &text, const PortMap &ports) {
     if (HasUsbForm(text)) {
         return ChooseUsbPort(text, ports.UsbPorts()).problem + "; nothing was opened";
@@ -40,8 +46,7 @@ std::string NotAPortProblem(const std::string &text, const PortMap &ports) {
            "rfc2217://HOST:PORT, socket://HOST:PORT or auto";
 }
 
-std::optional<std::string> TakePortArgument(const std::string &text, const PortMap &ports,
-                                            int &port) {
+std::optional<std::string> TakePortArgument(const std::string &text, PortMap &ports, int &port) {
     const std::optional<int> number = ParsePortArgument(text, ports);
     if (!number) {
         return NotAPortProblem(text, ports);

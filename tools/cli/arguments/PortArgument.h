@@ -1,6 +1,7 @@
 #pragma once
 
 #include "serial/ports/PortMap.h"
+#include "tools/cli/arguments/Arguments.h"
 
 #include <optional>
 #include <string>
@@ -15,10 +16,17 @@ inline constexpr int kAutoPort = 0;
 // to 255, a device path that stands for a port number, the one USB adapter that "usb:SERIAL"
 // or "usb:VID:PID" names, or a network port's URL (the number a ports file gives it, else one
 // given for this run); kAutoPort for "auto".
-std::optional<int> ParsePortArgument(const std::string &text, const PortMap &ports);
+std::optional<int> ParsePortArgument(const std::string &text, PortMap &ports);
 
 // What is wrong with a port argument that ParsePortArgument refused.
 std::string NotAPortProblem(const std::string &text, const PortMap &ports);
+
+// The option with which a user says that they do mean to talk to the system console.
+inline constexpr const char *kAllowConsoleOption = "--allow-console";
+
+// Takes kAllowConsoleOption out of the arguments, wherever it stands, before the rest are read;
+// true when it was there.
+bool TakeAllowConsoleOption(Arguments &args);
 
 // How a user settles a number that a local device and a ports file both claim.
 inline constexpr const char *kSettleClaimedTwice =
@@ -29,7 +37,6 @@ inline constexpr const char *kSettleClaimedTwice =
 // is wrong with it. A number that a local device and a ports file both claim is refused by
 // name: which one is meant is not guessed; so is a number that a ports file gives a device
 // that is not there.
-std::optional<std::string> TakePortArgument(const std::string &text, const PortMap &ports,
-                                            int &port);
+std::optional<std::string> TakePortArgument(const std::string &text, PortMap &ports, int &port);
 
 } // namespace pelmora::cli

@@ -7,48 +7,41 @@ namespace pelmora::cli {
 
 namespace {
 
-// Parses the value of "--name=yes|no" as the questions take it; false for any other value.
-bool ParseAnswer(const std::string &value, std::optional<bool> &answer) {
-    const std::optional<bool> yes = ReadYesNoAnswer(value);
-    if (yes) {
-        answer = yes;
-    }
-    return yes.has_value();
+// "--name=yes|no", its value read as the questions take it.
+Option AnswerOption(std::string_view name, std::optional<bool> &answer) {
+    return {name, OptionValue::Optional,
+            [name, &answer](const std::optional<std::string> &value) -> std::optional<std::string> {
+                const std::optional<bool> yes = ReadYesNoAnswer(value.value_or(""));
+                if (!yes) {
+                    return std::string(name) + " takes yes or no (or y or n)";
+                }
+                answer = yes;
+                return std::nullopt;
+            }};
 }
 
 } // namespace
 
-std::optional<std::string> ParseResetRequest(const Arguments &args, const PortMap &ports,
-                                             bool canAsk, ResetRequest &request) {
+std::optional<std::string> ParseResetRequest(const Arguments &args, PortMap &ports, bool canAsk,
+                                             ResetRequest &request) {
+    OptionTable options{
+        AnswerOption("--erase-saved", request.eraseSaved),
+        AnswerOption("--reset-calibration", request.resetCalibration),
+        FlagOption("--strict", request.strict),
+        FlagOption("--no-record", request.noRecord),
+        FlagOption("--record-required", request.recordRequired),
+    };
+    AddOutputOptions(options, request.output);
     std::optional<std::string> port;
-    for (const std::string &arg : args) {
-        if (TakeOutputOption(arg, request.output)) {
-            continue;
-        }
-        const auto eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
-        const std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
-        if (name == "--erase-saved") {
-            if (!ParseAnswer(value, request.eraseSaved)) {
-                return "--erase-saved takes yes or no (or y or n)";
-            }
-        } else if (name == "--reset-calibration") {
-            if (!ParseAnswer(value, request.resetCalibration)) {
-                return "--reset-calibration takes yes or no (or y or n)";
-            }
-        } else if (arg == "--strict") {
-            request.strict = true;
-        } else if (arg == "--no-record") {
-            request.noRecord = true;
-        } else if (arg == "--record-required") {
-            request.recordRequired = true;
-        } else if (arg.starts_with("-")) {
-            return "unknown option '" + arg + "'";
-        } else if (port) {
+    const auto takePort = [&port](const std::string &arg) -> std::optional<std::string> {
+        if (port) {
             return "only one port can be reset at a time";
-        } else {
-            port = arg;
         }
+        port = arg;
+        return std::nullopt;
+    };
+    if (auto problem = ReadArguments(args, options, takePort)) {
+        return problem;
     }
     if (!port) {
         return "no port given";

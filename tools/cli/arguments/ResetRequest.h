@@ -2,7 +2,7 @@
 
 #include "serial/ports/PortMap.h"
 #include "tools/cli/arguments/Arguments.h"
-#include "tools/cli/arguments/OutputOptions.h"
+#include "tools/cli/arguments/PortRequest.h"
 
 #include <optional>
 #include <string>
@@ -11,13 +11,11 @@ namespace pelmora::cli {
 
 // One "pelmora-cli reset" as given on the command line. An answer not given is asked on the
 // terminal.
-struct ResetRequest {
-    int port = 0;
+struct ResetRequest : PortRequest {
     std::optional<bool> eraseSaved;
     std::optional<bool> resetCalibration;
     // Fail (exit 1) when the instrument reported an error or did not answer after its identity.
     bool strict = false;
-    OutputOptions output;
     // The port as the user named it, for the record of the reset.
     std::string portNamed;
     // Keep no record of this reset; or fail (exit 4) when its record cannot be written.
@@ -29,7 +27,7 @@ struct ResetRequest {
 // `canAsk` whether a missing answer can be asked on a terminal (never with --json). On wrong usage
 // returns what is wrong, and the request is not to be run. Does no I/O beyond looking up a device
 // path given as the port.
-std::optional<std::string> ParseResetRequest(const Arguments &args, const PortMap &ports,
-                                             bool canAsk, ResetRequest &request);
+std::optional<std::string> ParseResetRequest(const Arguments &args, PortMap &ports, bool canAsk,
+                                             ResetRequest &request);
 
 } // namespace pelmora::cli

@@ -14,7 +14,7 @@ ResetEnded CliResetRecord::Keeper() {
         return {};
     }
     return [this](ResetOutcome outcome, const ResetHeard &heard) {
-        const PortMap ports = PortMap::FromEnvironment();
+        const PortMap ports = m_ports.Map();
         const RecordedPort port{"cli", m_request.portNamed, m_request.port,
                                 ports.Address(m_request.port), ports.Description(m_request.port)};
         m_problem = KeepResetRecord(port, outcome, heard);

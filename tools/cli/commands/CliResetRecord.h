@@ -2,6 +2,7 @@
 
 #include "instrument/ResetProcedure.h"
 #include "tools/cli/arguments/ResetRequest.h"
+#include "tools/cli/commands/RunPorts.h"
 
 #include <optional>
 #include <string>
@@ -12,7 +13,8 @@ namespace pelmora::cli {
 // before it is reported; a failure to write it said after the outcome.
 class CliResetRecord {
 public:
-    explicit CliResetRecord(const ResetRequest &request) : m_request(request) {}
+    CliResetRecord(const ResetRequest &request, RunPorts &ports)
+        : m_request(request), m_ports(ports) {}
 
     // What the reset procedure calls with its outcome; writes the record unless --no-record.
     ResetEnded Keeper();
@@ -22,6 +24,7 @@ public:
 
 private:
     const ResetRequest &m_request;
+    RunPorts &m_ports;
     std::optional<std::string> m_problem;
 };
 

@@ -54,12 +54,13 @@ std::optional<int> RefuseAutoOnNumbersClaimedTwice(const PortMap &ports,
 }
 
 // The port of the one instrument that a scan of every port finds, or the exit status.
-std::optional<int> FindTheInstrument(const PortMap &ports, int &port, bool json) {
+std::optional<int> FindTheInstrument(const PortMap &ports, const CComPort::PortResolver &resolve,
+                                     int &port, bool json) {
     const std::vector<int> present = PresentPorts(ports);
     if (const std::optional<int> refused = RefuseAutoOnNumbersClaimedTwice(ports, present, json)) {
         return refused;
     }
-    const std::vector<PortScan> scans = ScanPorts(ports, present, kDefaultScanJobs, false);
+    const std::vector<PortScan> scans = ScanPorts(ports, resolve, present, kDefaultScanJobs, false);
     std::vector<const PortScan *> found;
     for (const PortScan &scan : scans) {
         if (FoundInstrument(scan)) {
@@ -100,10 +101,10 @@ std::optional<int> FindTheInstrument(const PortMap &ports, int &port, bool json)
     return found.empty() ? kExitFailure : kExitUsage;
 }
 
-std::optional<int> SettleCommandPort(const PortMap &ports, int &port, bool allowConsole,
-                                     bool json) {
+std::optional<int> SettleCommandPort(const PortMap &ports, const CComPort::PortResolver &resolve,
+                                     int &port, bool allowConsole, bool json) {
     if (port == kAutoPort) {
-        return FindTheInstrument(ports, port, json);
+        return FindTheInstrument(ports, resolve, port, json);
     }
     const PortNames &names = ports.Names();
     if (allowConsole || !IsSystemConsolePort(names, port)) {
@@ -111,7 +112,7 @@ std::optional<int> SettleCommandPort(const PortMap &ports, int &port, bool allow
     }
     std::cerr << "pelmora-cli: " << ConsoleRefusal(names, port) << '\n';
     if (json) {
-        Json object = PortJson(port);
+        Json object = PortJson(ports, port);
         AddConnection(object, OpenError(), names.DevicePath(port), ConnectResult());
         object["outcome"] = OutcomeName(Outcome::SystemConsole);
         object["error"] = ConsoleRefusal(names, port);
@@ -122,24 +123,25 @@ std::optional<int> SettleCommandPort(const PortMap &ports, int &port, bool allow
 
 } // namespace
 
-std::optional<int> StartPortCommand(const Arguments &args, const char *help,
-                                    const ParsePortCommand &parse, const OutputOptions &output,
-                                    int &portNumber, TraceWriter &trace, CComPort &port) {
-    if (AsksForHelp(args)) {
-        std::cout << help;
+std::optional<int> StartPortCommand(const PortCommandStart &start, TraceWriter &trace,
+                                    CComPort &port) {
+    if (AsksForHelp(start.args)) {
+        std::cout << start.help;
         return kExitSuccess;
     }
-    Arguments rest = args;
+    Arguments rest = start.args;
     const bool allowConsole = TakeAllowConsoleOption(rest);
-    const PortMap ports = PortMap::FromEnvironment();
-    if (const std::optional<std::string> problem = parse(rest, ports)) {
+    PortMap ports = start.ports.Map();
+    if (const std::optional<std::string> problem = start.parse(rest, ports)) {
         return UsageError(*problem);
     }
+    const OutputOptions &output = start.request.output;
     if (const std::optional<std::string> problem = trace.Attach(port, output.trace)) {
         return UsageError(*problem);
     }
     // Every usage check is done: only now may "auto" ask the ports.
-    return SettleCommandPort(ports, portNumber, allowConsole, output.json);
+    return SettleCommandPort(ports, start.ports.Resolver(), start.request.port, allowConsole,
+                             output.json);
 }
 
 } // namespace pelmora::cli

@@ -4,8 +4,7 @@
 #include "serial/ComPort.h"
 #include "serial/ports/PortMap.h"
 #include "text/OutsideText.h"
-#include "tools/cli/arguments/OutputOptions.h"
-#include "tools/cli/arguments/PortArgument.h"
+#include "tools/cli/arguments/IdentifyRequest.h"
 #include "tools/cli/commands/CommandPort.h"
 #include "tools/cli/reports/ConnectReport.h"
 #include "tools/cli/reports/JsonOutput.h"
@@ -47,50 +46,24 @@ local device and a ports file both claim the number; 4 output could not be
 written.
 )";
 
-struct IdentifyRequest {
-    int port = 0;
-    OutputOptions output;
-};
-
-std::optional<std::string> ParseRequest(const Arguments &args, const PortMap &ports,
-                                        IdentifyRequest &request) {
-    std::optional<std::string> port;
-    for (const std::string &arg : args) {
-        if (TakeOutputOption(arg, request.output)) {
-            continue;
-        }
-        if (arg.starts_with("-")) {
-            return "unknown option '" + arg + "'";
-        }
-        if (port) {
-            return "identify takes one port";
-        }
-        port = arg;
-    }
-    if (!port) {
-        return "no port given";
-    }
-    return TakePortArgument(*port, ports, request.port);
-}
-
 } // namespace
 
-int RunIdentifyCommand(const Arguments &args) {
+int RunIdentifyCommand(const Arguments &args, RunPorts &ports) {
     IdentifyRequest request;
     TraceWriter trace;
-    CComPort port;
-    const auto parse = [&request](const Arguments &rest, const PortMap &ports) {
-        return ParseRequest(rest, ports, request);
+    CComPort port = ports.MakePort();
+    const auto parse = [&request](const Arguments &rest, PortMap &map) {
+        return ParseIdentifyRequest(rest, map, request);
     };
-    if (const std::optional<int> status = StartPortCommand(
-            args, kIdentifyHelp, parse, request.output, request.port, trace, port)) {
+    if (const std::optional<int> status =
+            StartPortCommand({args, kIdentifyHelp, parse, request, ports}, trace, port)) {
         return *status;
     }
     const ConnectResult result = ConnectToInstrument(port, request.port);
     port.Close();
     const bool identified = result.status == ConnectStatus::Connected;
     if (request.output.json) {
-        Json object = PortJson(request.port);
+        Json object = PortJson(ports.Map(), request.port);
         AddConnection(object, port, result);
         object["outcome"] = OutcomeName(OutcomeOf(result.status));
         PrintJson(object);

@@ -2,7 +2,7 @@
 
 #include "serial/ports/PortMap.h"
 #include "text/OutsideText.h"
-#include "tools/cli/arguments/OutputOptions.h"
+#include "tools/cli/arguments/OptionTable.h"
 #include "tools/cli/reports/JsonOutput.h"
 #include "tools/cli/reports/NoPortsReport.h"
 #include "tools/cli/reports/Outcome.h"
@@ -92,11 +92,12 @@ int RunListCommand(const Arguments &args) {
         std::cout << kListHelp;
         return kExitSuccess;
     }
-    OutputOptions output;
-    for (const std::string &arg : args) {
-        if (!TakeOutputOption(arg, output) || output.trace) {
-            return UsageError("list takes no argument but --json");
-        }
+    bool json = false;
+    const auto takeNoOperand = [](const std::string &arg) {
+        return std::optional<std::string>(arg);
+    };
+    if (ReadArguments(args, {FlagOption("--json", json)}, takeNoOperand)) {
+        return UsageError("list takes no argument but --json");
     }
     const PortMap map = PortMap::FromEnvironment();
     Json ports = Json::array();
@@ -105,7 +106,7 @@ int RunListCommand(const Arguments &args) {
             continue;
         }
         ports.push_back(PortJson(map, n));
-        if (!output.json) {
+        if (!json) {
             // The folder may name its links anything: shown escaped, like all outside text.
             const std::string address = map.Address(n);
             const std::string description = map.Description(n);
@@ -127,7 +128,7 @@ int RunListCommand(const Arguments &args) {
     }
     Json shadowed = ListShadowedEntries(map);
     Json skipped = ListSkippedLines(map);
-    if (output.json) {
+    if (json) {
         PrintJson(Json{{"outcome", OutcomeName(Outcome::Listed)},
                        {"ports", std::move(ports)},
                        {"shadowed", std::move(shadowed)},

@@ -186,15 +186,15 @@ Outcome MemOutcome(const MemRequest &request, const ConnectResult &connected, bo
 
 } // namespace
 
-int RunMemCommand(const Arguments &args) {
+int RunMemCommand(const Arguments &args, RunPorts &ports) {
     MemRequest request;
     TraceWriter trace;
-    CComPort port;
-    const auto parse = [&request](const Arguments &rest, const PortMap &ports) {
-        return ParseMemRequest(rest, ports, request);
+    CComPort port = ports.MakePort();
+    const auto parse = [&request](const Arguments &rest, PortMap &map) {
+        return ParseMemRequest(rest, map, request);
     };
     if (const std::optional<int> status =
-            StartPortCommand(args, kMemHelp, parse, request.output, request.port, trace, port)) {
+            StartPortCommand({args, kMemHelp, parse, request, ports}, trace, port)) {
         return *status;
     }
     const ConnectResult connected = ConnectToInstrument(port, request.port);
@@ -217,7 +217,7 @@ int RunMemCommand(const Arguments &args) {
         ReportNotConnected(port, connected);
     }
     if (request.output.json) {
-        Json object = PortJson(request.port);
+        Json object = PortJson(ports.Map(), request.port);
         AddConnection(object, port, connected);
         object["outcome"] = OutcomeName(MemOutcome(request, connected, result.has_value(), lost));
         object["address"] = request.address;

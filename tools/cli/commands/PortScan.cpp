@@ -1,6 +1,5 @@
 #include "tools/cli/commands/PortScan.h"
 
-#include "serial/ComPort.h"
 #include "tools/cli/platform/SystemConsole.h"
 
 #include <algorithm>
@@ -14,7 +13,8 @@ namespace {
 
 // The whole work on one port. It shares nothing with the other ports' work: its own port
 // object (backend, clock, no trace) and its own result.
-PortScan ScanOnePort(const PortMap &map, int n, bool askConsole) {
+PortScan ScanOnePort(const PortMap &map, const CComPort::PortResolver &resolve, int n,
+                     bool askConsole) {
     PortScan scan;
     scan.port = n;
     scan.device = map.Address(n);
@@ -27,7 +27,7 @@ PortScan ScanOnePort(const PortMap &map, int n, bool askConsole) {
     if (!scan.claimedTwice.empty()) {
         return scan;
     }
-    CComPort port;
+    CComPort port(MakePlatformSerialBackend(), SystemTickClock(), resolve);
     scan.result = ConnectToInstrument(port, n);
     port.Close();
     scan.openError = port.LastOpenError();
@@ -52,14 +52,14 @@ std::vector<int> PresentPorts(const PortMap &map) {
     return ports;
 }
 
-std::vector<PortScan> ScanPorts(const PortMap &map, const std::vector<int> &ports, int jobs,
-                                bool askConsole) {
+std::vector<PortScan> ScanPorts(const PortMap &map, const CComPort::PortResolver &resolve,
+                                const std::vector<int> &ports, int jobs, bool askConsole) {
     std::vector<PortScan> scans(ports.size());
     std::atomic<size_t> next{0};
     // Each worker takes the next port not yet taken; each result has its own slot.
     const auto work = [&] {
         for (size_t i = next++; i < ports.size(); i = next++) {
-            scans[i] = ScanOnePort(map, ports[i], askConsole);
+            scans[i] = ScanOnePort(map, resolve, ports[i], askConsole);
         }
     };
     const size_t workers = std::min(ports.size(), static_cast<size_t>(std::max(jobs, 1)));

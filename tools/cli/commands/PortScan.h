@@ -1,18 +1,17 @@
 #pragma once
 
 #include "instrument/InstrumentConnection.h"
+#include "serial/ComPort.h"
 #include "serial/OpenError.h"
 #include "serial/local/HeldPorts.h"
 #include "serial/ports/PortMap.h"
+#include "tools/cli/arguments/ScanRequest.h"
 
 #include <string>
 #include <vector>
 
 namespace pelmora::cli {
 
-// How many ports a scan asks at once unless told otherwise, and at most.
-inline constexpr int kDefaultScanJobs = 16;
-inline constexpr int kMaxScanJobs = 64;
 // Each worker holds one port: a stopped scan gives every one of them back.
 static_assert(kMaxScanJobs <= kMaxHeldPorts, "a scan may hold more ports than are given back");
 
@@ -36,10 +35,10 @@ bool FoundInstrument(const PortScan &scan);
 std::vector<int> PresentPorts(const PortMap &map);
 
 // Runs the connection phase on every port, at most `jobs` ports at a time, each on a port
-// object of its own; the console is left alone unless `askConsole`, and so is a number that a
-// local device and a ports file both claim. The results come in the
-// order of `ports`, whatever order the ports answer in.
-std::vector<PortScan> ScanPorts(const PortMap &map, const std::vector<int> &ports, int jobs,
-                                bool askConsole);
+// object of its own that opens what `resolve` says; the console is left alone unless `askConsole`,
+// and so is a number that a local device and a ports file both claim. The results come in the order
+// of `ports`, whatever order the ports answer in.
+std::vector<PortScan> ScanPorts(const PortMap &map, const CComPort::PortResolver &resolve,
+                                const std::vector<int> &ports, int jobs, bool askConsole);
 
 } // namespace pelmora::cli

@@ -8,8 +8,8 @@
 #include "tools/cli/commands/CliResetRecord.h"
 #include "tools/cli/commands/CommandPort.h"
 #include "tools/cli/commands/TerminalResetUser.h"
-#include "tools/cli/platform/InputTerminal.h"
 #include "tools/cli/platform/SignalExit.h"
+#include "tools/cli/platform/Terminal.h"
 #include "tools/cli/reports/AnswersReport.h"
 #include "tools/cli/reports/ConnectReport.h"
 #include "tools/cli/reports/JsonOutput.h"
@@ -96,12 +96,12 @@ int ReportUnansweredQuestion(const TerminalResetUser &user, const ResetHeard &he
 // Says that a signal stopped the reset, and what the instrument got; with --json also as one
 // object. The port is closed by now.
 int ReportInterruption(const Interruption &interruption, const ResetRequest &request,
-                       const CComPort &port, const ResetHeard &heard) {
+                       RunPorts &ports, const CComPort &port, const ResetHeard &heard) {
     std::cerr << "pelmora-cli: interrupted (" << interruption.signal
               << "): the reset stopped there.\n"
               << DescribeResetLinesSent(heard.afterIdentity);
     if (request.output.json) {
-        Json object = PortJson(request.port);
+        Json object = PortJson(ports.Map(), request.port);
         AddConnection(object, port, heard.connection);
         object["outcome"] = OutcomeName(Outcome::Interrupted);
         object["signal"] = interruption.signal;
@@ -119,10 +119,10 @@ int ReportInterruption(const Interruption &interruption, const ResetRequest &req
 }
 
 // Reports the reset's outcome, as a message and with --json as one object; the exit status.
-int ReportReset(const ResetRequest &request, const CComPort &port, const TerminalResetUser &user,
-                ResetOutcome outcome, const ResetHeard &heard) {
+int ReportReset(const ResetRequest &request, RunPorts &ports, const CComPort &port,
+                const TerminalResetUser &user, ResetOutcome outcome, const ResetHeard &heard) {
     if (const std::optional<Interruption> interruption = NotedInterruption()) {
-        return ReportInterruption(*interruption, request, port, heard);
+        return ReportInterruption(*interruption, request, ports, port, heard);
     }
     if (outcome == ResetOutcome::AnswerInterrupted) {
         // Only asked without --json, so no object is owed.
@@ -135,7 +135,7 @@ int ReportReset(const ResetRequest &request, const CComPort &port, const Termina
     }
     ReportAnswers(heard.afterIdentity, outcome == ResetOutcome::Success);
     if (request.output.json) {
-        Json object = PortJson(request.port);
+        Json object = PortJson(ports.Map(), request.port);
         AddConnection(object, port, heard.connection);
         object["outcome"] = OutcomeName(OutcomeOf(outcome));
         object["message"] = user.LastMessage();
@@ -150,15 +150,15 @@ int ReportReset(const ResetRequest &request, const CComPort &port, const Termina
 
 } // namespace
 
-int RunResetCommand(const Arguments &args) {
+int RunResetCommand(const Arguments &args, RunPorts &ports) {
     ResetRequest request;
     TraceWriter trace;
-    CComPort port;
-    const auto parse = [&request](const Arguments &rest, const PortMap &ports) {
-        return ParseResetRequest(rest, ports, InputIsTerminal(), request);
+    CComPort port = ports.MakePort();
+    const auto parse = [&request](const Arguments &rest, PortMap &map) {
+        return ParseResetRequest(rest, map, InputIsTerminal(), request);
     };
     if (const std::optional<int> status =
-            StartPortCommand(args, kResetHelp, parse, request.output, request.port, trace, port)) {
+            StartPortCommand({args, kResetHelp, parse, request, ports}, trace, port)) {
         return *status;
     }
     if (request.recordRequired && !RecordFilePath()) {
@@ -167,11 +167,11 @@ int RunResetCommand(const Arguments &args) {
     }
     TerminalResetUser user(request.eraseSaved, request.resetCalibration, !request.output.json,
                            &port);
-    CliResetRecord record(request);
+    CliResetRecord record(request, ports);
     ResetHeard heard;
     const ResetOutcome outcome =
         RunResetProcedure(port, request.port, user, &heard, record.Keeper());
-    return record.Finish(ReportReset(request, port, user, outcome, heard));
+    return record.Finish(ReportReset(request, ports, port, user, outcome, heard));
 }
 
 } // namespace pelmora::cli

@@ -1,7 +1,7 @@
 #include "tools/cli/commands/Commands.h"
 
 #include "serial/ports/PortMap.h"
-#include "tools/cli/arguments/PortArgument.h"
+#include "tools/cli/arguments/ScanRequest.h"
 #include "tools/cli/commands/PortScan.h"
 #include "tools/cli/platform/SystemConsole.h"
 #include "tools/cli/reports/JsonOutput.h"
@@ -10,7 +10,6 @@
 #include "tools/cli/reports/ScanReport.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iostream>
 #include <optional>
 
@@ -49,73 +48,23 @@ Exit status: 0 at least one Tamrik or Orvandell instrument answered; 1 none
 did; 2 wrong usage (nothing was opened).
 )";
 
-struct ScanRequest {
-    std::vector<int> ports; // the ports named, in port-number order; none: every port present
-    int jobs = kDefaultScanJobs;
-    bool json = false;
-    bool allowConsole = false;
-};
-
-std::optional<std::string> ParseJobs(const std::string &text, int &jobs) {
-    const char *end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, jobs);
-    if (error != std::errc() || stop != end || jobs < 1 || jobs > kMaxScanJobs) {
-        return "--jobs takes a number from 1 to " + std::to_string(kMaxScanJobs);
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> ParseRequest(Arguments args, const PortMap &map, ScanRequest &request) {
-    request.allowConsole = TakeAllowConsoleOption(args);
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string &arg = args[i];
-        if (arg == "--json") {
-            request.json = true;
-        } else if (arg.starts_with("--jobs=")) {
-            if (auto problem = ParseJobs(arg.substr(7), request.jobs)) {
-                return problem;
-            }
-        } else if (arg == "--jobs") {
-            if (i + 1 == args.size()) {
-                return "--jobs takes a number";
-            }
-            if (auto problem = ParseJobs(args[++i], request.jobs)) {
-                return problem;
-            }
-        } else if (arg.starts_with("-")) {
-            return "unknown option '" + arg + "'";
-        } else {
-            const std::optional<int> number = ParsePortArgument(arg, map);
-            if (!number || *number == kAutoPort) {
-                return number ? "scan takes ports, not auto: with no port it asks every port"
-                              : NotAPortProblem(arg, map);
-            }
-            request.ports.push_back(*number);
-        }
-    }
-    std::sort(request.ports.begin(), request.ports.end());
-    request.ports.erase(std::unique(request.ports.begin(), request.ports.end()),
-                        request.ports.end());
-    return std::nullopt;
-}
-
 } // namespace
 
-int RunScanCommand(const Arguments &args) {
+int RunScanCommand(const Arguments &args, RunPorts &runPorts) {
     if (AsksForHelp(args)) {
         std::cout << kScanHelp;
         return kExitSuccess;
     }
-    const PortMap map = PortMap::FromEnvironment();
+    PortMap map = runPorts.Map();
     ScanRequest request;
-    if (const std::optional<std::string> problem = ParseRequest(args, map, request)) {
+    if (const std::optional<std::string> problem = ParseScanRequest(args, map, request)) {
         return UsageError(*problem);
     }
     // The console is asked only when the user names it and says they mean it.
     const bool named = !request.ports.empty();
     const std::vector<int> ports = named ? request.ports : PresentPorts(map);
     const std::vector<PortScan> scans =
-        ScanPorts(map, ports, request.jobs, named && request.allowConsole);
+        ScanPorts(map, runPorts.Resolver(), ports, request.jobs, named && request.allowConsole);
     const bool found = std::any_of(scans.begin(), scans.end(), FoundInstrument);
     if (request.json) {
         Json list = Json::array();

@@ -2,7 +2,7 @@
 
 #include "instrument/ResetUser.h"
 #include "serial/ComPort.h"
-#include "tools/cli/platform/InputTerminal.h"
+#include "tools/cli/platform/Terminal.h"
 
 #include <optional>
 #include <string>

@@ -2,14 +2,7 @@
 
 #include "text/OutsideText.h"
 
-#include <algorithm>
-
 namespace pelmora::cli {
-
-bool TakeAllowConsoleOption(std::vector<std::string> &args) {
-    const auto removed = std::erase(args, std::string(kAllowConsoleOption));
-    return removed > 0;
-}
 
 std::string ConsoleRefusal(const PortNames &names, int n) {
     return PortName(n) + " (" + EscapeOutsideTextForPeople(names.DevicePath(n)) +

@@ -52,10 +52,6 @@ Json PortJson(const PortMap &ports, int portNumber) {
     return object;
 }
 
-Json PortJson(int portNumber) {
-    return PortJson(PortMap::FromEnvironment(), portNumber);
-}
-
 void AddConnection(Json &object, const CComPort &port, const ConnectResult &result) {
     AddConnection(object, port.LastOpenError(), port.LastDevicePath(), result);
 }

@@ -15,7 +15,6 @@ using Json = nlohmann::ordered_json;
 // "port" (COM<n>), "device" and "description" of a port number, and "usb" when a USB device is
 // behind it. "device" is what the port stands for: a device path, or a ports file's URL.
 Json PortJson(const PortMap &ports, int portNumber);
-Json PortJson(int portNumber); // with the ports of this machine
 // The named fields of a USB identity; null for what the device or the system does not say.
 Json UsbJson(const UsbIdentity &usb);
 

@@ -1,6 +1,6 @@
 #include "tools/cli/reports/ProgramOutput.h"
 
-#include "tools/cli/platform/StandardStreams.h"
+#include "tools/cli/platform/Terminal.h"
 #include "tools/cli/reports/ExitStatus.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "tools/cli/reports/TraceWriter.h"
 
 #include "text/OutsideText.h"
-#include "tools/cli/platform/TraceFile.h"
+#include "tools/cli/platform/Terminal.h"
 #include "tools/cli/reports/ProgramOutput.h"
 
 #include <cerrno>
