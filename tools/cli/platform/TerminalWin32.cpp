@@ -121,20 +121,12 @@ bool IsSystemConsolePort(const PortNames & /*names*/, int /*n*/) {
     return false;
 }
 
-const char *const kPortsHelp =
-    R"help(PORT is COM<n> or <n> (1-255), the device path \\.\COM<n>, or a network
-port: rfc2217://HOST:PORT (Telnet with COM port control, RFC 2217) or
-socket://HOST:PORT (raw TCP).
-The ports are those that Windows knows by a COM name, as Device Manager shows
-them under "Ports (COM & LPT)". A port that another program has open can't be
-used.
-
-A ports file gives network ports the numbers that no local device has, one
-"COM<n> URL [description]" a line: %APPDATA%\Pelmora\ports, then
-%ProgramData%\Pelmora\ports; PELMORA_PORTS_FILE names the one file to read
-instead. 'pelmora-cli list' shows what they give. A number that a local device
-and a ports file both claim is not used by its number: name the device path or
-the URL instead.
-)help";
+const PortWords kPortWords{
+    R"(the device path \\.\COM<n>)",
+    false,
+    "The ports are those that Windows knows by a COM name, as Device Manager shows them under "
+    "\"Ports (COM & LPT)\". A port that another program has open can't be used.",
+    R"(%APPDATA%\Pelmora\ports, then %ProgramData%\Pelmora\ports)",
+};
 
 } // namespace pelmora::cli
