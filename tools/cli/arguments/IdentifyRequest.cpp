@@ -9,14 +9,7 @@ std::optional<std::string> ParseIdentifyRequest(const Arguments &args, PortMap &
     OptionTable options;
     AddOutputOptions(options, request.output);
     std::optional<std::string> port;
-    const auto takePort = [&port](const std::string &arg) -> std::optional<std::string> {
-        if (port) {
-            return "identify takes one port";
-        }
-        port = arg;
-        return std::nullopt;
-    };
-    if (auto problem = ReadArguments(args, options, takePort)) {
+    if (auto problem = ReadArguments(args, options, OneOperand(port, "identify takes one port"))) {
         return problem;
     }
     if (!port) {

@@ -33,14 +33,8 @@ std::optional<std::string> ParseResetRequest(const Arguments &args, PortMap &por
     };
     AddOutputOptions(options, request.output);
     std::optional<std::string> port;
-    const auto takePort = [&port](const std::string &arg) -> std::optional<std::string> {
-        if (port) {
-            return "only one port can be reset at a time";
-        }
-        port = arg;
-        return std::nullopt;
-    };
-    if (auto problem = ReadArguments(args, options, takePort)) {
+    if (auto problem = ReadArguments(args, options,
+                                     OneOperand(port, "only one port can be reset at a time"))) {
         return problem;
     }
     if (!port) {
