@@ -4,7 +4,6 @@
 #include "tools/cli/arguments/ScanRequest.h"
 #include "tools/cli/commands/PortHelp.h"
 #include "tools/cli/commands/PortScan.h"
-#include "tools/cli/platform/SystemConsole.h"
 #include "tools/cli/reports/JsonOutput.h"
 #include "tools/cli/reports/NoPortsReport.h"
 #include "tools/cli/reports/Outcome.h"
