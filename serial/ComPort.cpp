@@ -192,6 +192,9 @@ int CComPort::Read(char *buffer, int maxCount, int waitMs) {
 std::string CComPort::ReadLine(int timeLimitMs) {
     std::string line;
     const std::uint32_t start = m_clock.now();
+    // A port that closes itself on a lost link during the line has nothing more to give: the
+    // rest of the limit is not waited out. A port closed before the line still waits it out.
+    const bool wasOpen = IsOpen();
     for (;;) {
         char byte = 0;
         if (Read(&byte, 1, 50) > 0) {
@@ -208,7 +211,7 @@ std::string CComPort::ReadLine(int timeLimitMs) {
                 line += byte;
             }
         } else {
-            if (timeLimitMs <= 0) {
+            if (timeLimitMs <= 0 || (wasOpen && !IsOpen())) {
                 break;
             }
             // Sleep until input arrives or the tick that passes the limit begins, rather than

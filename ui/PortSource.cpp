@@ -19,6 +19,9 @@ PortSource MachinePortSource() {
         if (!description.empty()) {
             text += " \u2014 " + description;
         }
+        if (const std::optional<UsbIdentity> usb = map->Usb(n)) {
+            text += " \u2014 " + UsbIdentityText(*usb, description);
+        }
         return text;
     };
     source.rescan = [map] { *map = PortMap::FromEnvironment(); };

@@ -79,13 +79,13 @@ DialogWindow::DialogWindow(CDialog &dialog, const DialogTemplate &dialogTemplate
         m_dialog.RunPendingJobCall();
     });
     DeviceNotices::Add(m_dialog);
-    LostWindows::Add();
+    LostWindows::Add(*this, [this] { OnWindowLost(); });
 }
 
 DialogWindow::~DialogWindow() {
     m_jobWakeNotifier.reset();
     ::close(m_jobWake);
-    LostWindows::Remove();
+    LostWindows::Remove(*this);
     DeviceNotices::Remove(m_dialog);
 }
 

@@ -1,18 +1,20 @@
 #include "framework/qt/LostWindows.h"
 
-#include "framework/qt/DialogWindow.h"
-
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QWidget>
 
 #include <xcb/xcb.h>
 
+#include <map>
 #include <memory>
 
 namespace pelmora {
 
 namespace {
+
+// What closes each open dialog when its window is lost.
+std::map<const QWidget *, std::function<void()>> g_dialogs;
 
 class DestroyNotifyFilter final : public QAbstractNativeEventFilter {
 public:
@@ -39,8 +41,9 @@ public:
 
 private:
     static void Close(QWidget &widget) {
-        if (auto *dialog = qobject_cast<DialogWindow *>(&widget)) {
-            dialog->OnWindowLost();
+        const auto found = g_dialogs.find(&widget);
+        if (found != g_dialogs.end()) {
+            found->second();
         } else {
             widget.close();
         }
@@ -48,19 +51,20 @@ private:
 };
 
 std::unique_ptr<DestroyNotifyFilter> g_filter;
-int g_dialogs = 0;
 
 } // namespace
 
-void LostWindows::Add() {
-    if (g_dialogs++ == 0) {
+void LostWindows::Add(const QWidget &dialog, std::function<void()> whenLost) {
+    if (!g_filter) {
         g_filter = std::make_unique<DestroyNotifyFilter>();
         QCoreApplication::instance()->installNativeEventFilter(g_filter.get());
     }
+    g_dialogs[&dialog] = std::move(whenLost);
 }
 
-void LostWindows::Remove() {
-    if (--g_dialogs == 0) {
+void LostWindows::Remove(const QWidget &dialog) {
+    g_dialogs.erase(&dialog);
+    if (g_dialogs.empty()) {
         QCoreApplication::instance()->removeNativeEventFilter(g_filter.get());
         g_filter.reset();
     }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+class QWidget;
+
 namespace pelmora {
 
 // A window of the program that the X server destroyed without the program asking (another
@@ -10,8 +14,9 @@ namespace pelmora {
 // dialog and ends with the last.
 class LostWindows {
 public:
-    static void Add();
-    static void Remove();
+    // DIALOG is closed by WHENLOST when its window is lost; any other window by its close().
+    static void Add(const QWidget &dialog, std::function<void()> whenLost);
+    static void Remove(const QWidget &dialog);
 };
 
 } // namespace pelmora

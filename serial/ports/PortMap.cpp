@@ -92,6 +92,20 @@ std::string PortMap::Description(int n) const {
     return entry->description;
 }
 
+std::optional<UsbIdentity> PortMap::Usb(int n) const {
+    return Url(n) ? std::nullopt : m_names.Usb(n);
+}
+
+std::vector<UsbPort> PortMap::UsbPorts() const {
+    std::vector<UsbPort> ports;
+    for (int n = kFirstPortNumber; n <= kLastPortNumber; ++n) {
+        if (std::optional<UsbIdentity> usb = Usb(n)) {
+            ports.push_back({n, std::move(*usb)});
+        }
+    }
+    return ports;
+}
+
 std::optional<int> PortMap::NumberForAddress(const std::string &text) const {
     if (!HasUrlForm(text)) {
         // The path of an absent device whose number a ports file has given a URL must not

@@ -3,6 +3,7 @@
 #include "serial/ports/PortNames.h"
 #include "serial/ports/PortsFile.h"
 #include "serial/ports/RunUrls.h"
+#include "serial/ports/UsbPortForm.h"
 
 #include <filesystem>
 #include <optional>
@@ -41,6 +42,10 @@ public:
     std::string Address(int n) const;
     // The local device's description, or the ports file's for a URL.
     std::string Description(int n) const;
+    // The USB device behind n's local device; nothing for a URL.
+    std::optional<UsbIdentity> Usb(int n) const;
+    // The present ports with a USB device behind them, in number order.
+    std::vector<UsbPort> UsbPorts() const;
     // The port number that a device path or a ports file's URL stands for, if any. A URL whose
     // number a local device has stands for none; nor does the path of an absent device whose
     // number a ports file's URL has.

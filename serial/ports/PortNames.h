@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/ports/UsbIdentity.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +30,8 @@ struct PortNameRoots {
     std::string sysClassTty = "/sys/class/tty";
     // Character devices by number, which tells the terminals apart from other devices.
     std::string sysDevChar = "/sys/dev/char";
+    // The links udev makes by the USB identity of each adapter.
+    std::string serialById = "/dev/serial/by-id";
 };
 
 // Which device a port number stands for, whether it is present, and how to describe it.
@@ -43,8 +47,11 @@ public:
     // console or another terminal that is no port) and is real hardware. Never opens it.
     bool IsPresent(int n) const;
     // A human description: "system console" for the machine's active console, else the USB
-    // manufacturer, product and serial number or what the port's link leads to; or empty.
+    // manufacturer, product and serial number (and its /dev/serial/by-id link) or what the
+    // port's link leads to; or empty.
     std::string Description(int n) const;
+    // The USB device behind n, when n is present and one is.
+    std::optional<UsbIdentity> Usb(int n) const;
     // The port number that a device path stands for, if any.
     std::optional<int> NumberForPath(const std::string &path) const;
     // The directory whose changes announce ports coming and going.

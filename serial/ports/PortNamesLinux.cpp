@@ -6,13 +6,16 @@
 #include "serial/local/SmallFilePosix.h"
 #include "text/OutsideText.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,45 +81,96 @@ bool HasUart(const std::string &sysClassTty, const std::string &name) {
     return error == std::errc() && end != first && type != 0;
 }
 
-// Manufacturer, product and serial number of the USB device that a tty hangs off, e.g.
-// "FTDI FT232R USB UART, serial A10K3X"; empty when it is not on USB.
-std::string UsbDescription(const std::string &sysClassTty, const std::string &name) {
+// The sysfs folder of the USB device that a tty hangs off, if it is on USB.
+std::optional<fs::path> UsbDeviceDir(const std::string &sysClassTty, const std::string &name) {
     if (name.empty() || name == "." || name == "..") {
-        return {};
+        return std::nullopt;
     }
     std::error_code error;
     fs::path dir = fs::canonical(fs::path(sysClassTty) / name / "device", error);
     if (error) {
-        return {};
+        return std::nullopt;
     }
     // The tty's device is a USB interface or a usb-serial port below it; the USB device
     // itself is the first ancestor with an idVendor.
     while (!fs::exists(dir / "idVendor", error)) {
         if (dir == dir.parent_path()) {
-            return {};
+            return std::nullopt;
         }
         dir = dir.parent_path();
     }
-    std::string text = ReadAttribute(dir, "manufacturer");
-    const std::string product = ReadAttribute(dir, "product");
-    if (!product.empty()) {
-        text += text.empty() ? product : " " + product;
+    return dir;
+}
+
+// A USB ID as sysfs writes it ("0403\n"), or empty when it is not four hexadecimal digits.
+std::string UsbId(const fs::path &dir, const char *name) {
+    std::string id = ReadAttribute(dir, name);
+    const bool hex = id.size() == 4 && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+                         return std::isxdigit(c) != 0;
+                     });
+    std::transform(id.begin(), id.end(), id.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return hex ? id : std::string();
+}
+
+// The link of the by-id folder that leads to the tty, the first by name; empty when none does.
+std::string ByIdLink(const std::string &serialById, const std::string &name) {
+    std::error_code error;
+    std::vector<fs::path> links;
+    for (fs::directory_iterator it(serialById, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code linkError;
+        if (fs::read_symlink(it->path(), linkError).filename() == name && !linkError) {
+            links.push_back(it->path());
+        }
     }
-    const std::string serial = ReadAttribute(dir, "serial");
-    if (!serial.empty()) {
-        text += (text.empty() ? "serial " : ", serial ") + serial;
+    return links.empty() ? std::string() : std::min_element(links.begin(), links.end())->string();
+}
+
+std::optional<UsbIdentity> UsbIdentityOfTty(const PortNameRoots &roots, const std::string &name) {
+    const std::optional<fs::path> dir = UsbDeviceDir(roots.sysClassTty, name);
+    if (!dir) {
+        return std::nullopt;
+    }
+    UsbIdentity usb;
+    usb.vendorId = UsbId(*dir, "idVendor");
+    usb.productId = UsbId(*dir, "idProduct");
+    usb.manufacturer = ReadAttribute(*dir, "manufacturer");
+    usb.product = ReadAttribute(*dir, "product");
+    usb.serialNumber = ReadAttribute(*dir, "serial");
+    usb.byIdLink = ByIdLink(roots.serialById, name);
+    return usb;
+}
+
+// Manufacturer, product, serial number and by-id link of a USB device, e.g. "FTDI FT232R USB
+// UART, serial A10K3X, /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3X-if00-port0".
+std::string UsbDescription(const UsbIdentity &usb) {
+    std::string text = usb.manufacturer;
+    if (!usb.product.empty()) {
+        text += text.empty() ? usb.product : " " + usb.product;
+    }
+    if (!usb.serialNumber.empty()) {
+        text += (text.empty() ? "serial " : ", serial ") + usb.serialNumber;
+    }
+    if (!usb.byIdLink.empty()) {
+        text += (text.empty() ? "" : ", ") + SanitiseText(usb.byIdLink);
     }
     return text;
 }
 
-// For a COM<n> link in the device directory: the USB description of the tty it leads to,
-// else the link's target. Every hop is tried, since the tty name may sit anywhere along the
-// chain (COM3 -> /dev/serial/by-id/usb-... -> ../../ttyUSB0), and a test or simulator may
-// link a tty name onwards to another node.
-std::string LinkDescription(const std::string &entry, const std::string &sysClassTty) {
+// Where a COM<n> link of the device directory leads: the first hop, and the tty along the chain
+// that has a USB device behind it, if one has. Every hop is tried, since the tty name may sit
+// anywhere along the chain (COM3 -> /dev/serial/by-id/usb-... -> ../../ttyUSB0), and a test or
+// simulator may link a tty name onwards to another node.
+struct LinkChain {
+    std::string firstTarget;
+    std::string usbTty;
+};
+
+LinkChain FollowLink(const std::string &entry, const std::string &sysClassTty) {
+    LinkChain chain;
     std::error_code error;
     fs::path hop = entry;
-    std::string shownTarget;
     constexpr int kMaxHops = 40; // the kernel's own limit on nested links
     for (int count = 0; count < kMaxHops; ++count) {
         fs::path target = fs::read_symlink(hop, error);
@@ -127,18 +181,15 @@ std::string LinkDescription(const std::string &entry, const std::string &sysClas
             target = hop.parent_path() / target;
         }
         if (count == 0) {
-            shownTarget = target.lexically_normal().string();
+            chain.firstTarget = target.lexically_normal().string();
         }
-        std::string usb = UsbDescription(sysClassTty, target.filename().string());
-        if (!usb.empty()) {
-            return usb;
+        if (UsbDeviceDir(sysClassTty, target.filename().string())) {
+            chain.usbTty = target.filename().string();
+            break;
         }
         hop = std::move(target);
     }
-    if (shownTarget.empty()) {
-        return {};
-    }
-    return SanitiseText("link to " + shownTarget);
+    return chain;
 }
 
 } // namespace
@@ -158,6 +209,11 @@ PortNames PortNames::FromEnvironment() {
         const char *sysClassTty = std::getenv("PELMORA_SYS_CLASS_TTY");
         if (sysClassTty != nullptr && *sysClassTty != '\0') {
             roots.sysClassTty = sysClassTty;
+        }
+        // And a stand-in by-id folder which links are the adapters'.
+        const char *serialById = std::getenv("PELMORA_SERIAL_BY_ID");
+        if (serialById != nullptr && *serialById != '\0') {
+            roots.serialById = serialById;
         }
     }
     return PortNames(std::move(roots));
@@ -199,15 +255,26 @@ std::string PortNames::Description(int n) const {
     if (IsSystemConsole(DevicePath(n), m_roots.sysClassTty)) {
         return "system console";
     }
+    if (const std::optional<UsbIdentity> usb = Usb(n)) {
+        if (std::string text = UsbDescription(*usb); !text.empty()) {
+            return text;
+        }
+    }
     if (m_roots.deviceDir) {
-        return LinkDescription(DevicePath(n), m_roots.sysClassTty);
+        const std::string target = FollowLink(DevicePath(n), m_roots.sysClassTty).firstTarget;
+        return target.empty() ? std::string() : SanitiseText("link to " + target);
     }
-    const DeviceBlock *block = BlockOf(n);
-    std::string usb = UsbDescription(m_roots.sysClassTty, DeviceName(*block, n));
-    if (usb.empty() && block->mayBePhantom) {
-        return "Serial port";
+    return BlockOf(n)->mayBePhantom ? "Serial port" : "";
+}
+
+std::optional<UsbIdentity> PortNames::Usb(int n) const {
+    if (!IsPresent(n)) {
+        return std::nullopt;
     }
-    return usb;
+    const std::string tty = m_roots.deviceDir
+                                ? FollowLink(DevicePath(n), m_roots.sysClassTty).usbTty
+                                : DeviceName(*BlockOf(n), n);
+    return UsbIdentityOfTty(m_roots, tty);
 }
 
 std::optional<int> PortNames::NumberForPath(const std::string &path) const {

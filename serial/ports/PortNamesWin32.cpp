@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <iterator>
 #include <string_view>
 
 namespace pelmora {
@@ -20,6 +22,12 @@ namespace pelmora {
 namespace {
 
 constexpr std::string_view kDevicePrefix = "\\\\.\\";
+
+std::string Utf8Text(const wchar_t *text) {
+    char utf8[1536] = {};
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8 - 1, nullptr, nullptr);
+    return SanitiseText(utf8);
+}
 
 // The kernel device behind a DOS name, e.g. "\Device\Serial0"; empty when there is none.
 std::string KernelDeviceName(const std::string &dosName) {
@@ -30,18 +38,30 @@ std::string KernelDeviceName(const std::string &dosName) {
     return target;
 }
 
-// The friendly name of the device of class Ports whose PortName is `portName`, e.g.
-// "USB Serial Port (COM5)"; empty when none says so.
-std::string FriendlyName(const std::string &portName) {
+// A text property of a device in UTF-8, sanitised; for a list of texts (the hardware IDs) the
+// first. The wide call: a localised name ("Périphérique série USB (COM5)") in UTF-8, whatever
+// the system's ANSI code page.
+std::string DeviceText(HDEVINFO devices, SP_DEVINFO_DATA &info, DWORD property) {
+    wchar_t text[256] = {};
+    if (!::SetupDiGetDeviceRegistryPropertyW(devices, &info, property, nullptr,
+                                             reinterpret_cast<BYTE *>(text),
+                                             sizeof text - sizeof text[0], nullptr)) {
+        return {};
+    }
+    return Utf8Text(text);
+}
+
+// Calls `use` with the device of class Ports whose PortName is `portName`, if one is present.
+void WithPortDevice(const std::string &portName,
+                    const std::function<void(HDEVINFO, SP_DEVINFO_DATA &)> &use) {
     HDEVINFO devices =
         ::SetupDiGetClassDevsA(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
     if (devices == INVALID_HANDLE_VALUE) {
-        return {};
+        return;
     }
-    std::string friendly;
     SP_DEVINFO_DATA info{};
     info.cbSize = sizeof info;
-    for (DWORD i = 0; friendly.empty() && ::SetupDiEnumDeviceInfo(devices, i, &info); ++i) {
+    for (DWORD i = 0; ::SetupDiEnumDeviceInfo(devices, i, &info); ++i) {
         HKEY key = ::SetupDiOpenDevRegKey(devices, &info, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
         if (key == INVALID_HANDLE_VALUE) {
             continue;
@@ -54,21 +74,20 @@ std::string FriendlyName(const std::string &portName) {
                                &size) == ERROR_SUCCESS &&
             type == REG_SZ && portName == name;
         ::RegCloseKey(key);
-        if (!named) {
-            continue;
-        }
-        // The wide call: a localised name ("Périphérique série USB (COM5)") in UTF-8, whatever
-        // the system's ANSI code page.
-        wchar_t text[256] = {};
-        if (::SetupDiGetDeviceRegistryPropertyW(devices, &info, SPDRP_FRIENDLYNAME, nullptr,
-                                                reinterpret_cast<BYTE *>(text),
-                                                sizeof text - sizeof text[0], nullptr)) {
-            char utf8[768] = {};
-            ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8 - 1, nullptr, nullptr);
-            friendly = SanitiseText(utf8);
+        if (named) {
+            use(devices, info);
+            break;
         }
     }
     ::SetupDiDestroyDeviceInfoList(devices);
+}
+
+// The friendly name of the port's device, e.g. "USB Serial Port (COM5)"; empty when none says.
+std::string FriendlyName(const std::string &portName) {
+    std::string friendly;
+    WithPortDevice(portName, [&](HDEVINFO devices, SP_DEVINFO_DATA &info) {
+        friendly = DeviceText(devices, info, SPDRP_FRIENDLYNAME);
+    });
     return friendly;
 }
 
@@ -101,6 +120,25 @@ std::string PortNames::Description(int n) const {
     }
     std::string friendly = FriendlyName(PortName(n));
     return friendly.empty() ? SanitiseText(KernelDeviceName(PortName(n))) : friendly;
+}
+
+std::optional<UsbIdentity> PortNames::Usb(int n) const {
+    if (!IsPresent(n)) {
+        return std::nullopt;
+    }
+    std::optional<UsbIdentity> usb;
+    WithPortDevice(PortName(n), [&](HDEVINFO devices, SP_DEVINFO_DATA &info) {
+        wchar_t id[512] = {};
+        const std::string instanceId =
+            ::SetupDiGetDeviceInstanceIdW(devices, &info, id, std::size(id) - 1, nullptr)
+                ? Utf8Text(id)
+                : std::string();
+        usb = UsbIdentityOfWindowsIds(DeviceText(devices, info, SPDRP_HARDWAREID), instanceId);
+        if (usb) {
+            usb->manufacturer = DeviceText(devices, info, SPDRP_MFG);
+        }
+    });
+    return usb;
 }
 
 std::optional<int> PortNames::NumberForPath(const std::string &path) const {

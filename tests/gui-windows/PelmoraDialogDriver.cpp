@@ -491,6 +491,25 @@ void EndWithEscape(HWND dialog, PROCESS_INFORMATION &process) {
     CloseHandle(process.hProcess);
 }
 
+// The dialog lists "<Auto>" and PORT alone, and Down selects PORT: its combo box. Otherwise the
+// program is ended, so that nothing is sent anywhere but to PORT, and the result is null.
+HWND SelectOnlyPort(HWND dialog, PROCESS_INFORMATION &process, const std::string &port,
+                    const std::string &what) {
+    Check(dialog != nullptr, "the dialog \"Instrument Reset\" is shown");
+    HWND combo = GetDlgItem(dialog, IDC_PORT_COMBO);
+    const bool listed = ListedPorts(combo) == std::vector<std::string>{"<Auto>", port};
+    Check(listed, "the list holds \"<Auto>\" and " + what + " only");
+    if (listed) {
+        Press(combo, VK_DOWN);
+        Check(TextOf(combo) == port, "Down selects " + port);
+    }
+    if (!listed || TextOf(combo) != port) {
+        TerminateProcess(process.hProcess, 1);
+        return nullptr;
+    }
+    return combo;
+}
+
 // The instrument behind a server, as the ports file's PORT: listed alone with the entry's URL
 // and description, then reset from the keyboard.
 int DriveNetworkPort(const char *exe, const std::string &port, const std::string &url,
@@ -501,17 +520,8 @@ int DriveNetworkPort(const char *exe, const std::string &port, const std::string
         return 2;
     }
     HWND dialog = WaitForDialog(process.dwProcessId, msg::kMainCaption);
-    Check(dialog != nullptr, "the dialog \"Instrument Reset\" is shown");
-    HWND combo = GetDlgItem(dialog, IDC_PORT_COMBO);
-    const bool listed = ListedPorts(combo) == std::vector<std::string>{"<Auto>", port};
-    Check(listed, "the list holds \"<Auto>\" and the ports file's " + port + " only");
-    if (listed) {
-        Press(combo, VK_DOWN);
-        Check(TextOf(combo) == port, "Down selects " + port);
-    }
-    if (!listed || TextOf(combo) != port) {
-        // Nothing is sent anywhere but to the ports file's port.
-        TerminateProcess(process.hProcess, 1);
+    HWND combo = SelectOnlyPort(dialog, process, port, "the ports file's " + port);
+    if (combo == nullptr) {
         return 1;
     }
     const std::string tip = ToolTipOf(dialog, combo);
@@ -562,17 +572,7 @@ int DriveResetOnly(const char *exe, const std::string &simPort) {
         return 2;
     }
     HWND dialog = WaitForDialog(process.dwProcessId, msg::kMainCaption);
-    Check(dialog != nullptr, "the dialog \"Instrument Reset\" is shown");
-    HWND combo = GetDlgItem(dialog, IDC_PORT_COMBO);
-    const bool listed = ListedPorts(combo) == std::vector<std::string>{"<Auto>", simPort};
-    Check(listed, "the list holds \"<Auto>\" and " + simPort + " only");
-    if (listed) {
-        Press(combo, VK_DOWN);
-        Check(TextOf(combo) == simPort, "Down selects " + simPort);
-    }
-    if (!listed || TextOf(combo) != simPort) {
-        // Nothing is sent anywhere but to the instrument's port.
-        TerminateProcess(process.hProcess, 1);
+    if (SelectOnlyPort(dialog, process, simPort, simPort) == nullptr) {
         return 1;
     }
     ResetFromTheKeyboard(dialog, process, false);

@@ -296,7 +296,7 @@ TEST_F(ComPortOnPty, DeviceGoingAwayClosesThePortButKeepsWhatCameBefore) {
     const std::string line = m_port.ReadLine(300);
     device.join();
     EXPECT_EQ(line, "AB");
-    EXPECT_EQ(m_ticks.Elapsed(), 301u);
+    EXPECT_LT(m_ticks.Elapsed(), 10u); // the line ends with the link, not with its limit
     EXPECT_FALSE(m_port.IsOpen());
     EXPECT_EQ(m_port.BytesAvailable(), 0);
     EXPECT_EQ(m_port.Send("more"), 0);

@@ -1,4 +1,5 @@
 // pelmora-cli identify, and what the commands say they heard when no instrument answers.
+#include "tests/support/OutputLines.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/UserTexts.h"
@@ -6,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,15 +22,6 @@ using test::SimProcess;
 using Args = std::vector<std::string>;
 
 const std::string kIdentity = "Tamrik Instruments,TLD-4020,SIM0001,1.1.0";
-
-Lines SplitLines(const std::string &text) {
-    Lines lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // A simulated instrument on COM7, and PELMORA_DEVICE_DIR pointing at it.
 struct Bench {
@@ -89,7 +80,7 @@ TEST(IdentifyCli, NotFoundSaysWhatWasHeardAtEachRate) {
         Bench bench(c.sim);
         for (const Args &command : commands) {
             const auto result = RunCli(command);
-            const Lines err = SplitLines(result.err);
+            const Lines err = test::OutputLines(result.err);
             EXPECT_EQ(result.exitStatus, 1);
             ASSERT_EQ(err.size(), 3u) << result.err;
             EXPECT_EQ(err[0], test::user_texts::kNotFound);

@@ -3,6 +3,7 @@
 #include "serial/network/NetworkPort.h"
 #include "serial/ComPort.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/TestNetworkClock.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ namespace {
 using namespace std::string_literals;
 using test::ScriptedServer;
 using test::ServerPeer;
+using test::TestNetworkClock;
 
 // IAC SB 44 value IAC SE
 std::string Sb(const std::string &value) {
@@ -120,7 +122,8 @@ TEST(NetworkPortTest, OpensThroughTheWaysOfRealServers) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedServer server(OpenAndIdentify(c.ways));
-        CComPort port;
+        TestNetworkClock clock;
+        CComPort port(clock.Backend(), clock.Clock());
         ASSERT_TRUE(port.Open(server.Url("rfc2217").c_str(), 38400))
             << DescribeOpenError(port.LastOpenError(), server.Url("rfc2217"));
         port.Send("*IDN?\r\n");
@@ -171,7 +174,8 @@ TEST(NetworkPortTest, FailedOpensSayWhy) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedServer server(c.script);
-        CComPort port;
+        TestNetworkClock clock;
+        CComPort port(clock.Backend(), clock.Clock());
         EXPECT_FALSE(port.Open(server.Url("rfc2217").c_str(), 38400));
         EXPECT_EQ(port.LastOpenError().kind, c.kind);
         EXPECT_EQ(port.LastOpenError().detail, c.detail);
@@ -216,15 +220,14 @@ TEST(NetworkPortTest, OpensEndInTimeWhateverTheServerSends) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedServer server(c.script);
-        CComPort port;
-        const auto start = std::chrono::steady_clock::now();
+        TestNetworkClock clock;
+        CComPort port(clock.Backend(), clock.Clock());
         EXPECT_FALSE(port.Open(server.Url("rfc2217").c_str(), 38400));
-        const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(port.LastOpenError().kind, c.kind);
         EXPECT_TRUE(port.LastOpenError().detail.starts_with(c.detail))
             << port.LastOpenError().detail;
-        // The documented bound, and a margin for a busy machine.
-        EXPECT_LT(took, std::chrono::milliseconds(network_bounds::kRfc2217Open + 2000));
+        // The documented bound, counted on the port's clock.
+        EXPECT_LE(clock.Elapsed(), network_bounds::kRfc2217Open);
     }
 }
 
@@ -239,7 +242,8 @@ TEST(NetworkPortTest, APortInUseAtTheServerIsSaidSo) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.scheme + std::string(c.greeting.empty() ? "" : " with offers"));
         ScriptedServer server([&](ServerPeer &peer) { peer.Send(c.greeting + inUse); });
-        CComPort port;
+        TestNetworkClock clock;
+        CComPort port(clock.Backend(), clock.Clock());
         EXPECT_FALSE(port.Open(server.Url(c.scheme).c_str(), 38400));
         EXPECT_EQ(port.LastOpenError().kind, OpenErrorKind::InUseAtServer);
         EXPECT_EQ(port.LastOpenError().detail, "the server said \"Port already in use\\r\\n\"");
@@ -249,7 +253,8 @@ TEST(NetworkPortTest, APortInUseAtTheServerIsSaidSo) {
 // A raw TCP server that closes the connection at once leaves nothing to talk to.
 TEST(NetworkPortTest, ARawServerThatClosesAtOnceIsALostLink) {
     ScriptedServer server([](ServerPeer &) {});
-    CComPort port;
+    TestNetworkClock clock;
+    CComPort port(clock.Backend(), clock.Clock());
     EXPECT_FALSE(port.Open(server.Url("socket").c_str(), 38400));
     EXPECT_EQ(port.LastOpenError().kind, OpenErrorKind::LinkLost);
     EXPECT_EQ(port.LastOpenError().detail, "at once");
@@ -304,7 +309,8 @@ TEST(NetworkPortTest, ASlowNameLookupEndsWithinTheConnectBound) {
 }
 
 TEST(NetworkPortTest, FailedConnectionsSayWhy) {
-    CComPort port;
+    TestNetworkClock clock;
+    CComPort port(clock.Backend(), clock.Clock());
     const std::string nobody = "rfc2217://127.0.0.1:" + std::to_string(test::FreeTcpPort());
     EXPECT_FALSE(port.Open(nobody.c_str(), 38400));
     EXPECT_EQ(port.LastOpenError().kind, OpenErrorKind::ConnectionRefused);
@@ -320,7 +326,8 @@ TEST(NetworkPortTest, AServerClosingMidLineIsALostLink) {
         ASSERT_TRUE(peer.Expect("*IDN?\r\n"));
         peer.Send("Tamr");
     });
-    CComPort port;
+    TestNetworkClock clock;
+    CComPort port(clock.Backend(), clock.Clock());
     ASSERT_TRUE(port.Open(server.Url("rfc2217").c_str(), 38400));
     port.Send("*IDN?\r\n");
     EXPECT_EQ(port.ReadLine(300), "Tamr");
@@ -339,7 +346,8 @@ TEST(NetworkPortTest, HoldsDataBackWhileTheServerSuspendsTheFlow) {
         EXPECT_EQ(peer.Received().substr(openEnd), "A\r\n");
         peer.ExpectEnd();
     });
-    CComPort port;
+    TestNetworkClock clock;
+    CComPort port(clock.Backend(), clock.Clock());
     ASSERT_TRUE(port.Open(server.Url("rfc2217").c_str(), 38400));
     port.Send("A\r\n");
 }
@@ -356,7 +364,8 @@ TEST(NetworkPortTest, ChangesTheRateOnTheOpenConnection) {
         peer.Send("dropped\r\n" + Sb("\x70\x01"s) + "at 9600\r\n");
         peer.ExpectEnd();
     });
-    auto backend = MakeNetworkSerialBackend();
+    TestNetworkClock clock;
+    auto backend = clock.Backend();
     OpenError error;
     auto device = backend->Open(server.Url("rfc2217"), 38400, error);
     ASSERT_NE(device, nullptr) << error.detail;
@@ -378,7 +387,8 @@ TEST(NetworkPortTest, RawPortsPassBytesAsTheyAre) {
                   "banner\r\n"s);
         peer.ExpectEnd();
     });
-    CComPort port;
+    TestNetworkClock clock;
+    CComPort port(clock.Backend(), clock.Clock());
     ASSERT_TRUE(port.Open(server.Url("socket").c_str(), 38400));
     port.Send("*IDN?\r\n");
     port.SendByte(0xff);
@@ -395,7 +405,8 @@ TEST(NetworkPortTest, TraceShowsTheNetworkEvents) {
     });
     std::string trace;
     {
-        CComPort port;
+        TestNetworkClock clock;
+        CComPort port(clock.Backend(), clock.Clock());
         port.m_bTrace = true;
         port.SetTraceSink([&trace](std::string_view text) { trace += text; });
         ASSERT_TRUE(port.Open(server.Url("rfc2217").c_str(), 38400));

@@ -1,6 +1,7 @@
 // pelmora-cli's record of its resets: one record a reset, read back by history; a record that
 // cannot be written (a full disk, something that is not a file) changes nothing of the reset's
 // report but one sentence after it, and the exit status only with --record-required.
+#include "tests/support/OutputLines.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/UserTexts.h"
@@ -10,7 +11,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -37,15 +37,6 @@ Args With(Args args, const Args &more) {
     return args;
 }
 
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 TEST(ResetRecordCli, EachResetIsRecordedAndHistoryReadsThemBack) {
     SimProcess sim;
     const ScopedEnv deviceDir("PELMORA_DEVICE_DIR", sim.DeviceDir());
@@ -59,7 +50,7 @@ TEST(ResetRecordCli, EachResetIsRecordedAndHistoryReadsThemBack) {
 
     const auto jsonLines = RunCli({"history", "--json"});
     EXPECT_EQ(jsonLines.exitStatus, 0);
-    const std::vector<std::string> lines = Lines(jsonLines.out);
+    const std::vector<std::string> lines = test::OutputLines(jsonLines.out);
     ASSERT_EQ(lines.size(), 2u);
     const json first = json::parse(lines[0]);
     EXPECT_EQ(first["program"], "cli");
@@ -74,7 +65,7 @@ TEST(ResetRecordCli, EachResetIsRecordedAndHistoryReadsThemBack) {
     EXPECT_EQ(second["outcome"], "open-failed");
 
     const auto table = RunCli({"history"});
-    const std::vector<std::string> rows = Lines(table.out);
+    const std::vector<std::string> rows = test::OutputLines(table.out);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_NE(rows[1].find("COM7  SIM0001  factory defaults, saved configurations  reset"),
               std::string::npos)
@@ -86,11 +77,12 @@ TEST(ResetRecordCli, EachResetIsRecordedAndHistoryReadsThemBack) {
     EXPECT_EQ(RunCli(kReset).exitStatus, 0);
     const auto withDamage = RunCli({"history", "SIM0001"});
     EXPECT_EQ(withDamage.exitStatus, 0);
-    EXPECT_EQ(Lines(withDamage.out).size(), 3u);
+    EXPECT_EQ(test::OutputLines(withDamage.out).size(), 3u);
     EXPECT_EQ(withDamage.err, "pelmora-cli: " + file.string() + ":3: a damaged line, skipped\n");
 
     EXPECT_EQ(RunCli({"history", "--since=2999-01-01"}).out, "");
-    EXPECT_EQ(Lines(RunCli({"history", "--since=2000-01-01T00:00", "COM8"}).out).size(), 2u);
+    EXPECT_EQ(test::OutputLines(RunCli({"history", "--since=2000-01-01T00:00", "COM8"}).out).size(),
+              2u);
     EXPECT_EQ(RunCli({"history", "--since=yesterday"}).exitStatus, 2);
 }
 

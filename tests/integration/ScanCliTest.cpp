@@ -1,5 +1,6 @@
 // pelmora-cli scan, "auto" as the port, and the system console left alone: several simulated
 // ports at once in one device folder.
+#include "tests/support/OutputLines.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/UserTexts.h"
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -45,15 +45,6 @@ const Args kGarbled = {"--idn", "\xf3\x9c\x81\x05\xfe"};
 const Args kHangsUp = {"--hangup-after", "2"}; // after TERMINAL OFF, before *IDN?
 
 const Lines kBothAttempts = Concat({Attempt("38400"), Attempt("9600")});
-
-Lines SplitLines(const std::string &text) {
-    Lines lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 bool Contains(const std::string &text, const std::string &piece) {
     return text.find(piece) != std::string::npos;
@@ -146,7 +137,7 @@ TEST(ScanCli, OneLinePerPortInPortOrderAndOnlyTheConnectionPhaseOnTheWire) {
         {"not opened: " + bench.Device(7) + " is in use by another program.", {}},
         {"no instrument: At 38400 baud: nothing was heard. Not opened again at 9600 baud: ", {}},
     };
-    const Lines lines = SplitLines(result.out);
+    const Lines lines = test::OutputLines(result.out);
     ASSERT_EQ(lines.size(), std::size(expected)) << result.out;
     for (int n = 1; n <= 8; ++n) {
         const std::string &line = lines[static_cast<size_t>(n - 1)];
@@ -177,7 +168,7 @@ TEST(ScanCli, ManyPortsFewAtATime) {
     Bench bench(ports);
     const auto result = RunCli({"scan", "--jobs=5"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    const Lines lines = SplitLines(result.out);
+    const Lines lines = test::OutputLines(result.out);
     ASSERT_EQ(lines.size(), ports.size()) << result.out;
     size_t i = 0;
     for (const auto &[n, args] : ports) {
@@ -288,7 +279,7 @@ TEST(ScanCli, AutoWithoutAnInstrumentSaysWhatEachPortGave) {
     Bench bench({{2, kSilent}, {6, kOtherDevice}});
     const auto result = RunCli({"identify", "auto"});
     EXPECT_EQ(result.exitStatus, 1);
-    const Lines err = SplitLines(result.err);
+    const Lines err = test::OutputLines(result.err);
     ASSERT_EQ(err.size(), 3u) << result.err;
     EXPECT_EQ(err[0], test::user_texts::kNotFound);
     EXPECT_TRUE(err[1].starts_with("COM2\t" + bench.Device(2) + "\tno instrument: ")) << err[1];

@@ -63,24 +63,30 @@ bool WaitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
     }
 }
 
+std::string UsbAttribute(const std::string &tty, const std::string &name) {
+    // The tty's device is the usb-serial port; the USB device is the first ancestor with a
+    // vendor ID.
+    std::error_code error;
+    fs::path dir = fs::canonical(fs::path("/sys/class/tty") / tty / "device", error);
+    while (!error && dir != dir.root_path() && !fs::exists(dir / "idVendor")) {
+        dir = dir.parent_path();
+    }
+    if (error) {
+        return "";
+    }
+    std::string value = ReadFile(dir / name);
+    while (!value.empty() && value.back() == '\n') {
+        value.pop_back();
+    }
+    return value;
+}
+
 std::optional<std::string> UsbTtyWithSerial(const std::string &serial) {
     std::error_code error;
     for (const auto &entry : fs::directory_iterator("/sys/class/tty", error)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("ttyUSB", 0) != 0 || !fs::exists("/dev/" + name)) {
-            continue;
-        }
-        // The tty's device is the usb-serial port; the USB device is the first ancestor with
-        // a serial number.
-        fs::path dir = fs::canonical(entry.path() / "device", error);
-        while (!error && dir != dir.root_path() && !fs::exists(dir / "idVendor")) {
-            dir = dir.parent_path();
-        }
-        std::string found = ReadFile(dir / "serial");
-        while (!found.empty() && found.back() == '\n') {
-            found.pop_back();
-        }
-        if (!error && found == serial) {
+        if (name.rfind("ttyUSB", 0) == 0 && fs::exists("/dev/" + name) &&
+            UsbAttribute(name, "serial") == serial) {
             return name;
         }
     }

@@ -23,6 +23,10 @@ bool WaitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
 // The ttyUSB node (e.g. "ttyUSB1") of the USB adapter with this serial number, if present.
 std::optional<std::string> UsbTtyWithSerial(const std::string &serial);
 
+// An attribute of the USB device behind a ttyUSB node as sysfs gives it ("idVendor",
+// "serial", ...), without its line end; empty when there is none.
+std::string UsbAttribute(const std::string &tty, const std::string &name);
+
 // The COM number Pelmora gives a ttyUSB node (ttyUSB0 is COM33).
 std::string ComOfUsbTty(const std::string &tty);
 

@@ -58,9 +58,10 @@ struct MidwayCase {
     // All of standard output: a reset names the instrument it found before it resets it, and
     // no success text or dump of a part read may follow.
     const char *out;
-    // How long the command may take to end once its adapter is gone. The kernel's hang-up
-    // reaches the waiting read at once, but the read that sees it still runs out its reply
-    // limit (a query's 500 ms, a block chunk's 3 s); the rest is margin for the guest's clock.
+    // How long the command may take to end from the unplug's request to the host. The kernel's
+    // hang-up reaches the waiting read at once, and the read that sees it ends there rather
+    // than running out its reply limit (a query's 500 ms, a block chunk's 3 s); this is the
+    // host's unplug and margin for the guest's clock.
     milliseconds endsWithin;
 };
 
@@ -71,13 +72,13 @@ TEST(RealDriversUnplug, MidwayTheCommandSaysTheLinkIsLostAndEnds) {
          "\tERR?",
          test::user_texts::kConnectionLost,
          "Found the instrument at 38400 baud: Tamrik Instruments,TLD-4020,SIM0001,1.1.0\n",
-         milliseconds(1500)},
+         milliseconds(1000)},
         {"block read",
          {"mem", "read", "0", "--block=4096"},
          "!!READ 128,",
          "pelmora-cli: the connection to the instrument was lost during the read\n",
          "",
-         milliseconds(4500)},
+         milliseconds(1000)},
     };
     for (const MidwayCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,8 +106,8 @@ TEST(RealDriversUnplug, MidwayTheCommandSaysTheLinkIsLostAndEnds) {
                 return false;
             },
             std::chrono::seconds(60)));
-        ASSERT_TRUE(adapter.Unplug());
         const auto unplugged = steady_clock::now();
+        ASSERT_TRUE(adapter.Unplug());
         const auto result = running.get();
         const auto took = std::chrono::duration_cast<milliseconds>(ended - unplugged);
         RecordProperty(std::string(c.name) + "_ms_after_unplug", static_cast<int>(took.count()));

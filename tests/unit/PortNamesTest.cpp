@@ -56,10 +56,12 @@ protected:
 
     std::string Path(const std::string &relative) const { return (m_root / relative).string(); }
     PortNames Fixed() const {
-        return PortNames({std::nullopt, Path("dev"), Path("sys/class/tty")});
+        return PortNames({std::nullopt, Path("dev"), Path("sys/class/tty"), kSysDevChar,
+                          Path("dev/serial/by-id")});
     }
     PortNames InDeviceDir() const {
-        return PortNames({Path("ports"), Path("dev"), Path("sys/class/tty")});
+        return PortNames({Path("ports"), Path("dev"), Path("sys/class/tty"), kSysDevChar,
+                          Path("dev/serial/by-id")});
     }
     std::vector<int> Present(const PortNames &names) const {
         std::vector<int> present;
@@ -212,6 +214,34 @@ TEST_F(PortNamesTest, DescriptionInDeviceDirectoryNamesLinkTargetOrUsbDevice) {
     EXPECT_EQ(names.Description(3), "FTDI FT232R USB UART");
     EXPECT_EQ(names.Description(4), "link to " + Path("weird/tty"));
     EXPECT_EQ(names.Description(5), ""); // absent
+}
+
+TEST_F(PortNamesTest, UsbIdentityComesFromSysfsAndTheByIdFolder) {
+    Link("dev/ttyUSB0", m_tty);
+    UsbTty("ttyUSB0", "1-1",
+           {{"idProduct", "6001\n"},
+            {"manufacturer", "FTDI\n"},
+            {"product", "FT232R USB UART\n"},
+            {"serial", "A12345\n"}});
+    const std::string byId = "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0";
+    Link(byId, "../../ttyUSB0");
+    Link("dev/serial/by-id/usb-Other-if00-port0", "../../ttyUSB1"); // another adapter's
+    Link("dev/ttyUSB1", m_tty);
+    UsbTty("ttyUSB1", "1-2", {{"idProduct", "XYZ\n"}}); // no strings, an ID that is no ID
+    Link("dev/ttyACM0", m_tty);                         // not on USB
+    Link("ports/COM3", "../dev/ttyUSB0");
+
+    const PortNames names = Fixed();
+    const UsbIdentity first{"0403",   "6001",     "FTDI", "FT232R USB UART",
+                            "A12345", Path(byId), "",     ""};
+    EXPECT_EQ(names.Usb(33), first);
+    EXPECT_EQ(names.Description(33), "FTDI FT232R USB UART, serial A12345, " + Path(byId));
+    const UsbIdentity second{"0403", "", "", "", "", Path("dev/serial/by-id/usb-Other-if00-port0"),
+                             "",     ""};
+    EXPECT_EQ(names.Usb(34), second);
+    EXPECT_EQ(names.Usb(97), std::nullopt);
+    EXPECT_EQ(names.Usb(35), std::nullopt); // absent
+    EXPECT_EQ(InDeviceDir().Usb(3), first); // through the device directory's link
 }
 
 // Writing the wake-up lines into any of these would disturb the machine or the user's own

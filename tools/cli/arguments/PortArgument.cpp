@@ -10,6 +10,9 @@ std::optional<int> ParsePortArgument(const std::string &text, PortMap &ports) {
     if (text == kAutoPortArgument) {
         return kAutoPort;
     }
+    if (HasUsbForm(text)) {
+        return ChooseUsbPort(text, ports.UsbPorts()).number;
+    }
     if (HasUrlForm(text)) {
         return ports.NumberForUrlOfThisRun(text);
     }
@@ -27,7 +30,10 @@ bool TakeAllowConsoleOption(Arguments &args) {
     return std::erase(args, std::string(kAllowConsoleOption)) > 0;
 }
 
-std::string NotAPortProblem(const std::string &text) {
+std::string NotAPortProblem(const std::string &text, const PortMap &ports) {
+    if (HasUsbForm(text)) {
+        return ChooseUsbPort(text, ports.UsbPorts()).problem + "; nothing was opened";
+    }
     if (HasUrlForm(text)) {
         std::string problem;
         return ParsePortUrl(text, problem)
@@ -36,14 +42,14 @@ std::string NotAPortProblem(const std::string &text) {
                    : problem;
     }
     return "'" + text +
-           "' is not a port: use COM1-COM255, 1-255, a device path, rfc2217://HOST:PORT, "
-           "socket://HOST:PORT or auto";
+           "' is not a port: use COM1-COM255, 1-255, a device path, usb:SERIAL, usb:VID:PID, "
+           "rfc2217://HOST:PORT, socket://HOST:PORT or auto";
 }
 
 std::optional<std::string> TakePortArgument(const std::string &text, PortMap &ports, int &port) {
     const std::optional<int> number = ParsePortArgument(text, ports);
     if (!number) {
-        return NotAPortProblem(text);
+        return NotAPortProblem(text, ports);
     }
     // A device path or a URL says which of the two it is; "COM<n>" and "<n>" do not.
     const bool byNumber = PortNumberOfName(text) || PortNumberOfDigits(text);

@@ -13,12 +13,13 @@ inline constexpr const char *kAutoPortArgument = "auto";
 inline constexpr int kAutoPort = 0;
 
 // The port number that a command-line port argument names: "COM<n>" or "<n>" with n from 1
-// to 255, a device path that stands for a port number, or a network port's URL (the number a
-// ports file gives it, else one given for this run); kAutoPort for "auto".
+// to 255, a device path that stands for a port number, the one USB adapter that "usb:SERIAL"
+// or "usb:VID:PID" names, or a network port's URL (the number a ports file gives it, else one
+// given for this run); kAutoPort for "auto".
 std::optional<int> ParsePortArgument(const std::string &text, PortMap &ports);
 
 // What is wrong with a port argument that ParsePortArgument refused.
-std::string NotAPortProblem(const std::string &text);
+std::string NotAPortProblem(const std::string &text, const PortMap &ports);
 
 // The option with which a user says that they do mean to talk to the system console.
 inline constexpr const char *kAllowConsoleOption = "--allow-console";

@@ -37,7 +37,7 @@ std::optional<std::string> ParseScanRequest(Arguments args, PortMap &ports, Scan
         const std::optional<int> number = ParsePortArgument(arg, ports);
         if (!number || *number == kAutoPort) {
             return number ? "scan takes ports, not auto: with no port it asks every port"
-                          : NotAPortProblem(arg);
+                          : NotAPortProblem(arg, ports);
         }
         request.ports.push_back(*number);
         return std::nullopt;

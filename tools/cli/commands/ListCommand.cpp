@@ -17,7 +17,10 @@ namespace {
 constexpr const char *kListHelp = R"(Usage: pelmora-cli list [--json]
 
 Prints one line per serial port present: COM<n>, a tab, the device path (or the
-URL of a network port from a ports file), a tab, the description. With no port
+URL of a network port from a ports file), a tab, the description, and for a
+port with a USB device behind it a tab and "USB VID:PID" with the USB fields
+that the description does not already say (serial number, by-id link, on
+Windows the hardware ID and device instance ID). With no port
 present it prints "No serial ports found." on standard error, and why when
 PELMORA_DEVICE_DIR names a folder that is not there; the exit status is 0 all
 the same. Lines of the ports files that were skipped, entries whose number a
@@ -27,7 +30,11 @@ are named on standard error by file and line. Exit status 2: wrong usage; 4:
 the list could not be written.
 
   --json  print one JSON object instead: {"outcome": "listed", "ports":
-          [{"port": "COM7", "device": ..., "description": ...}, ...],
+          [{"port": "COM7", "device": ..., "description": ..., "usb": {
+          "vendor_id": "0403", "product_id": "6001", "manufacturer": ...,
+          "product": ..., "serial_number": ..., "by_id": ..., "hardware_id":
+          ..., "instance_id": ...}}, ...] ("usb" only for a USB device; a field
+          the system does not give is null),
           "shadowed": [{"port": "COM7", "url": ..., "file": ..., "line": 3},
           ...], "skipped": [{"file": ..., "line": 5, "reason": ...}, ...]}
           (line 0: the file as a whole)
@@ -93,8 +100,13 @@ int RunListCommand(const Arguments &args) {
         ports.push_back(PortJson(map, n));
         if (!json) {
             // The folder may name its links anything: shown escaped, like all outside text.
+            const std::string description = map.Description(n);
             std::cout << PortName(n) << '\t' << EscapeOutsideTextForPeople(map.Address(n)) << '\t'
-                      << EscapeOutsideTextForPeople(map.Description(n)) << '\n';
+                      << EscapeOutsideTextForPeople(description);
+            if (const std::optional<UsbIdentity> usb = map.Usb(n)) {
+                std::cout << '\t' << EscapeOutsideTextForPeople(UsbIdentityText(*usb, description));
+            }
+            std::cout << '\n';
         }
     }
     if (ports.empty()) {

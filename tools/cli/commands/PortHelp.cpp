@@ -14,8 +14,9 @@ namespace {
 // A help's lines fit a terminal of 80 columns.
 constexpr std::size_t kHelpWidth = 78;
 
-constexpr std::string_view kPortForms = "COM<n> or <n> (1-255), a device path that stands for one, "
-                                        "rfc2217://HOST:PORT or socket://HOST:PORT";
+constexpr std::string_view kPortForms =
+    "COM<n> or <n> (1-255), a device path that stands for one, a USB adapter as usb:SERIAL or "
+    "usb:VID:PID, rfc2217://HOST:PORT or socket://HOST:PORT";
 
 // The words of `text` on lines of at most kHelpWidth columns, each but the first begun with
 // `indent` spaces; the first goes on from `column`.
@@ -95,8 +96,10 @@ std::string PortOperandHelp(std::size_t column, std::string_view more) {
 
 std::string PortsHelp() {
     std::string help = Wrap("PORT is COM<n> or <n> (1-255), " + std::string(kPortWords.devicePath) +
-                                ", or a network port: rfc2217://HOST:PORT (Telnet with COM port "
-                                "control, RFC 2217) or socket://HOST:PORT (raw TCP).",
+                                ", a USB adapter by its serial number, usb:SERIAL, or by vendor "
+                                "and product ID in hexadecimal, usb:VID:PID (as 0403:6001), or a "
+                                "network port: rfc2217://HOST:PORT (Telnet with COM port control, "
+                                "RFC 2217) or socket://HOST:PORT (raw TCP).",
                             0, 0);
     if (kPortWords.numberedDevices) {
         help += Wrap(DeviceTable(), 0, 0);

@@ -29,10 +29,24 @@ std::string HeardKindName(HeardKind kind) {
 
 } // namespace
 
+Json UsbJson(const UsbIdentity &usb) {
+    const auto text = [](const std::string &value) {
+        return value.empty() ? Json(nullptr) : Json(value);
+    };
+    return Json{{"vendor_id", text(usb.vendorId)},         {"product_id", text(usb.productId)},
+                {"manufacturer", text(usb.manufacturer)},  {"product", text(usb.product)},
+                {"serial_number", text(usb.serialNumber)}, {"by_id", text(usb.byIdLink)},
+                {"hardware_id", text(usb.hardwareId)},     {"instance_id", text(usb.instanceId)}};
+}
+
 Json PortJson(const PortMap &ports, int portNumber) {
-    return Json{{"port", PortName(portNumber)},
+    Json object{{"port", PortName(portNumber)},
                 {"device", ports.Address(portNumber)},
                 {"description", ports.Description(portNumber)}};
+    if (const std::optional<UsbIdentity> usb = ports.Usb(portNumber)) {
+        object["usb"] = UsbJson(*usb);
+    }
+    return object;
 }
 
 void AddConnection(Json &object, const CComPort &port, const ConnectResult &result) {

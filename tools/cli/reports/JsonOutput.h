@@ -12,9 +12,11 @@ namespace pelmora::cli {
 // Keeps the fields in the order they are added, so that a person can read the output too.
 using Json = nlohmann::ordered_json;
 
-// "port" (COM<n>), "device" and "description" of a port number.
-// "device" is what the port stands for: a device path, or a ports file's URL.
+// "port" (COM<n>), "device" and "description" of a port number, and "usb" when a USB device is
+// behind it. "device" is what the port stands for: a device path, or a ports file's URL.
 Json PortJson(const PortMap &ports, int portNumber);
+// The named fields of a USB identity; null for what the device or the system does not say.
+Json UsbJson(const UsbIdentity &usb);
 
 // "rate" and "identity": where the instrument was found and what it answered, or when it was
 // not found, the last identity line heard (null when none was); "heard": what each rate gave
