@@ -2,6 +2,7 @@
 #include "generated/Version.h"
 #include "text/OutsideText.h"
 #include "tools/cli/commands/Commands.h"
+#include "tools/cli/commands/PortHelp.h"
 #include "tools/cli/platform/SignalExit.h"
 #include "tools/cli/platform/Terminal.h"
 #include "tools/cli/reports/JsonOutput.h"
@@ -117,7 +118,7 @@ int Run(const Arguments &args, RunPorts &ports) {
     const std::string &command = args.front();
     const Arguments rest(args.begin() + 1, args.end());
     if (command == "--help" || command == "-h" || command == "help") {
-        std::cout << kCommandsHelp << kPortsHelp << kExitStatusHelp;
+        std::cout << kCommandsHelp << PortsHelp() << kExitStatusHelp;
         FlushStandardOutput();
         return kExitSuccess;
     }

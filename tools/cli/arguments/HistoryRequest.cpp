@@ -43,14 +43,8 @@ std::optional<std::string> ParseHistoryRequest(const Arguments &args, HistoryReq
              return std::nullopt;
          }},
     };
-    const auto takeOf = [&request](const std::string &arg) -> std::optional<std::string> {
-        if (request.of) {
-            return "give one port or serial number at most";
-        }
-        request.of = arg;
-        return std::nullopt;
-    };
-    return ReadArguments(args, options, takeOf);
+    return ReadArguments(args, options,
+                         OneOperand(request.of, "give one port or serial number at most"));
 }
 
 } // namespace pelmora::cli

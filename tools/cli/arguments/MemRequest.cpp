@@ -161,6 +161,7 @@ std::optional<std::string> ParseMemRequest(const Arguments &args, PortMap &ports
     if (auto problem = TakePortArgument(positional[0], ports, request.port)) {
         return problem;
     }
+    request.portNamed = positional[0];
     long long address = 0;
     if (!ParseInteger(positional[1], INT32_MIN, INT32_MAX, address)) {
         return "'" + positional[1] + "' is not an address: give an integer such as 100 or 0x64";

@@ -1,6 +1,7 @@
 #include "tools/cli/arguments/OptionTable.h"
 
 #include <cctype>
+#include <utility>
 
 namespace pelmora::cli {
 
@@ -37,6 +38,16 @@ Option FlagOption(std::string_view name, bool &flag) {
                 flag = true;
                 return std::optional<std::string>();
             }};
+}
+
+TakeOperand OneOperand(std::optional<std::string> &operand, std::string tooMany) {
+    return [&operand, tooMany = std::move(tooMany)](const std::string &arg) {
+        if (operand) {
+            return std::optional<std::string>(tooMany);
+        }
+        operand = arg;
+        return std::optional<std::string>();
+    };
 }
 
 std::string UnknownOption(const std::string &arg) {

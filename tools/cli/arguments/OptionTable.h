@@ -35,6 +35,9 @@ using OptionTable = std::vector<Option>;
 // Takes an argument that is no option (a port, an address); what is wrong with it, if anything.
 using TakeOperand = std::function<std::optional<std::string>(const std::string &arg)>;
 
+// Takes a command's one operand into `operand`; a second one is `tooMany`.
+TakeOperand OneOperand(std::optional<std::string> &operand, std::string tooMany);
+
 // Which arguments that begin with '-' are still operands.
 enum class DashedOperands {
     None,

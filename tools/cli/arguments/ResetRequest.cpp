@@ -1,7 +1,8 @@
 #include "tools/cli/arguments/ResetRequest.h"
 
-#include "tools/cli/arguments/PortArgument.h"
 #include "tools/cli/arguments/YesNoAnswer.h"
+
+#include <utility>
 
 namespace pelmora::cli {
 
@@ -31,25 +32,10 @@ std::optional<std::string> ParseResetRequest(const Arguments &args, PortMap &por
         FlagOption("--no-record", request.noRecord),
         FlagOption("--record-required", request.recordRequired),
     };
-    AddOutputOptions(options, request.output);
-    std::optional<std::string> port;
-    const auto takePort = [&port](const std::string &arg) -> std::optional<std::string> {
-        if (port) {
-            return "only one port can be reset at a time";
-        }
-        port = arg;
-        return std::nullopt;
-    };
-    if (auto problem = ReadArguments(args, options, takePort)) {
+    if (auto problem = ReadPortRequest(args, std::move(options),
+                                       "only one port can be reset at a time", ports, request)) {
         return problem;
     }
-    if (!port) {
-        return "no port given";
-    }
-    if (auto problem = TakePortArgument(*port, ports, request.port)) {
-        return problem;
-    }
-    request.portNamed = *port;
     if (request.noRecord && request.recordRequired) {
         return "--no-record and --record-required ask for opposite things";
     }

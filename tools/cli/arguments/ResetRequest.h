@@ -16,8 +16,6 @@ struct ResetRequest : PortRequest {
     std::optional<bool> resetCalibration;
     // Fail (exit 1) when the instrument reported an error or did not answer after its identity.
     bool strict = false;
-    // The port as the user named it, for the record of the reset.
-    std::string portNamed;
     // Keep no record of this reset; or fail (exit 4) when its record cannot be written.
     bool noRecord = false;
     bool recordRequired = false;

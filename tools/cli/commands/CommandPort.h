@@ -20,11 +20,11 @@ using ParsePortCommand =
 
 // What identify, reset and mem begin with.
 struct PortCommandStart {
-    const Arguments &args;  // the command's arguments, after its name
-    const char *help;       // printed when they ask for it
-    ParsePortCommand parse; // reads them into `request`
-    PortRequest &request;   // its port, settled for "auto", and its output options
-    RunPorts &ports;        // what the arguments are read against
+    const Arguments &args;   // the command's arguments, after its name
+    const std::string &help; // printed when they ask for it
+    ParsePortCommand parse;  // reads them into `request`
+    PortRequest &request;    // its port, settled for "auto", and its output options
+    RunPorts &ports;         // what the arguments are read against
 };
 
 // The steps before identify, reset or mem talk to the port. The help is printed when asked for.

@@ -6,6 +6,7 @@
 #include "text/OutsideText.h"
 #include "tools/cli/arguments/IdentifyRequest.h"
 #include "tools/cli/commands/CommandPort.h"
+#include "tools/cli/commands/PortHelp.h"
 #include "tools/cli/reports/ConnectReport.h"
 #include "tools/cli/reports/JsonOutput.h"
 #include "tools/cli/reports/Outcome.h"
@@ -18,7 +19,7 @@ namespace pelmora::cli {
 
 namespace {
 
-constexpr const char *kIdentifyHelp =
+const std::string kIdentifyHelp =
     R"(Usage: pelmora-cli identify PORT [--json] [--trace[=FILE]] [--allow-console]
 
 Looks for the instrument on PORT as reset does (a wake-up line, TERMINAL OFF,
@@ -26,12 +27,11 @@ what it says read and discarded, then *IDN?; at 38400 baud, then at 9600) and
 prints the rate and the identity it answered with: "38400 baud: <identity>".
 Sends nothing that resets the instrument or writes to it.
 
-  PORT             COM<n> or <n> (1-255), a device path such as /dev/ttyUSB0,
-                   a USB adapter as usb:SERIAL or usb:VID:PID,
-                   rfc2217://HOST:PORT or socket://HOST:PORT; or auto: the
-                   one instrument that a scan of every port finds (see
-                   'scan --help')
-  --allow-console  ask PORT even though it is the system console (refused
+)" +
+    PortOperandHelp(19, std::string("; or auto: the one instrument that a scan of every port "
+                                    "finds (see 'scan") +
+                            kUnbrokenSpace + "--help')") +
+    R"(  --allow-console  ask PORT even though it is the system console (refused
                    otherwise)
   --json           print one JSON object instead (see 'pelmora-cli --help')
   --trace          show every line sent and received on standard error, with

@@ -6,6 +6,7 @@
 #include "serial/ports/PortMap.h"
 #include "tools/cli/arguments/MemRequest.h"
 #include "tools/cli/commands/CommandPort.h"
+#include "tools/cli/commands/PortHelp.h"
 #include "tools/cli/reports/AnswersReport.h"
 #include "tools/cli/reports/ConnectReport.h"
 #include "tools/cli/reports/JsonOutput.h"
@@ -21,7 +22,7 @@ namespace pelmora::cli {
 
 namespace {
 
-constexpr const char *kMemHelp =
+const std::string kMemHelp =
     R"help(Usage: pelmora-cli mem read PORT ADDRESS --float|--short|--byte|--block=N
                        [OPTIONS]
        pelmora-cli mem write PORT ADDRESS --float=V|--short=V|--byte=V
@@ -32,11 +33,9 @@ first as the reset finds it: 38400 baud, then 9600, and it must identify itself
 as a Tamrik or Orvandell instrument. Values lie in its memory least significant
 byte first.
 
-  PORT               COM<n> or <n> (1-255), a device path that stands for
-                     one, a USB adapter as usb:SERIAL or usb:VID:PID,
-                     rfc2217://HOST:PORT or socket://HOST:PORT; or auto:
-                     the one instrument that a scan of every port finds
-  --allow-console    use PORT even though it is the system console
+)help" +
+    PortOperandHelp(21, "; or auto: the one instrument that a scan of every port finds") +
+    R"help(  --allow-console    use PORT even though it is the system console
   ADDRESS            the address of the first byte: an integer such as 100,
                      -4 or 0x64
   --float[=V]        a 4-byte IEEE 754 single-precision number

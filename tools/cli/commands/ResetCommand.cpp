@@ -7,6 +7,7 @@
 #include "tools/cli/arguments/ResetRequest.h"
 #include "tools/cli/commands/CliResetRecord.h"
 #include "tools/cli/commands/CommandPort.h"
+#include "tools/cli/commands/PortHelp.h"
 #include "tools/cli/commands/TerminalResetUser.h"
 #include "tools/cli/platform/SignalExit.h"
 #include "tools/cli/platform/Terminal.h"
@@ -23,7 +24,7 @@ namespace pelmora::cli {
 
 namespace {
 
-constexpr const char *kResetHelp =
+const std::string kResetHelp =
     R"(Usage: pelmora-cli reset PORT --erase-saved=yes|no --reset-calibration=yes|no
                         [--strict] [--no-record|--record-required] [--json]
                         [--trace[=FILE]]
@@ -32,14 +33,10 @@ Finds the instrument on PORT (38400 baud, then 9600), checks that it identifies
 itself as a Tamrik or Orvandell instrument, and returns it to its factory
 defaults.
 
-  PORT                        COM<n> or <n> (1-255), a device path that
-                              stands for one, a USB adapter as usb:SERIAL
-                              or usb:VID:PID, rfc2217://HOST:PORT or
-                              socket://HOST:PORT; or auto: the one
-                              instrument that a scan of every port finds
-                              (more than one: they are named and nothing is
-                              reset)
-  --allow-console             reset through PORT even though it is the
+)" +
+    PortOperandHelp(30, "; or auto: the one instrument that a scan of every port finds (more than "
+                        "one: they are named and nothing is reset)") +
+    R"(  --allow-console             reset through PORT even though it is the
                               system console
   --erase-saved=yes|no        also erase saved configurations, scripts and
                               key assignments (y and n too, in any capitals,

@@ -2,8 +2,8 @@
 
 #include "serial/ports/PortMap.h"
 #include "tools/cli/arguments/ScanRequest.h"
+#include "tools/cli/commands/PortHelp.h"
 #include "tools/cli/commands/PortScan.h"
-#include "tools/cli/platform/SystemConsole.h"
 #include "tools/cli/reports/JsonOutput.h"
 #include "tools/cli/reports/NoPortsReport.h"
 #include "tools/cli/reports/Outcome.h"
@@ -17,7 +17,7 @@ namespace pelmora::cli {
 
 namespace {
 
-constexpr const char *kScanHelp =
+const std::string kScanHelp =
     R"(Usage: pelmora-cli scan [PORT...] [--jobs=N] [--json] [--allow-console]
 
 Looks for the instrument on every port that 'pelmora-cli list' shows, or on the
@@ -34,10 +34,8 @@ It never asks the system console, nor a port that another program holds (in
 use, or marked by a live lock file), nor a number that a local device and a
 ports file both claim: those are reported and left alone.
 
-  PORT             COM<n> or <n> (1-255), a device path that stands for one,
-                   a USB adapter as usb:SERIAL or usb:VID:PID,
-                   rfc2217://HOST:PORT or socket://HOST:PORT
-  --jobs=N         ask at most N ports at once (1-64, default 16)
+)" + PortOperandHelp(19) +
+    R"(  --jobs=N         ask at most N ports at once (1-64, default 16)
   --json           print one JSON object instead: {"outcome": "found" or
                    "not-found", "ports": [...]}, each port with the members
                    of identify --json

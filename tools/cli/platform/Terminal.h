@@ -44,9 +44,14 @@ bool PeopleReadUtf8Here();
 // `problem` when the file can't take the trace.
 std::FILE *OpenTraceFile(const std::string &path, std::string &problem);
 
-// The paragraph of the main help that says what PORT may be and which devices the port
-// numbers stand for on this platform.
-extern const char *const kPortsHelp;
+// The help's words for this platform's ports.
+struct PortWords {
+    const char *devicePath; // the device path that a PORT may be
+    bool numberedDevices;   // whether the numbers stand for fixed device paths, to be listed
+    const char *devices;    // what else is said of the devices behind the numbers
+    const char *portsFiles; // where the ports files are, in the order they are read
+};
+extern const PortWords kPortWords;
 
 // True when port n is the machine's active system console (the kernel writes its messages
 // there, and a login may listen on it).
