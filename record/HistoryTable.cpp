@@ -1,6 +1,7 @@
 #include "record/HistoryTable.h"
 
 #include "instrument/ResetLines.h"
+#include "text/AsciiText.h"
 #include "text/OutsideText.h"
 #include "text/TraceText.h"
 
@@ -30,13 +31,6 @@ bool Sent(const RecordJson &record, const char *line) {
     }
     const std::string escaped = EscapeForTrace(line);
     return std::find(sent->begin(), sent->end(), escaped) != sent->end();
-}
-
-bool EqualIgnoringCase(const std::string &a, const std::string &b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
 }
 
 } // namespace
@@ -71,7 +65,7 @@ bool RecordIsOf(const RecordJson &record, const std::string &portOrSerial) {
     const auto number = record.find("port_number");
     if (number != record.end() && number->is_number_integer()) {
         const std::string n = std::to_string(number->get<long long>());
-        if (portOrSerial == n || EqualIgnoringCase(portOrSerial, "COM" + n)) {
+        if (portOrSerial == n || EqualIgnoringAsciiCase(portOrSerial, "COM" + n)) {
             return true;
         }
     }

@@ -4,11 +4,11 @@
 #include "serial/network/NetworkLink.h"
 
 #include "serial/network/NetworkBounds.h"
+#include "text/AsciiText.h"
 #include "text/TraceText.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <limits>
 
@@ -94,19 +94,11 @@ void NetworkLink::Event(const std::string &text) const {
     }
 }
 
-namespace {
-
-bool ContainsNoCase(std::string_view text, std::string_view part) {
-    return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           }) != text.end();
-}
-
-} // namespace
+namespace {} // namespace
 
 OpenError LostLinkError(const std::string &when, std::string_view serverText) {
     const std::string said = EscapeForTrace(serverText);
-    if (ContainsNoCase(serverText, "in use")) {
+    if (ContainsIgnoringAsciiCase(serverText, "in use")) {
         return {OpenErrorKind::InUseAtServer, 0, "the server said \"" + said + "\""};
     }
     if (serverText.empty()) {

@@ -1,5 +1,6 @@
 #include "serial/network/PortUrl.h"
 
+#include "text/AsciiText.h"
 #include "text/OutsideText.h"
 
 #include <algorithm>
@@ -26,13 +27,6 @@ bool IsBracketedAddressChar(unsigned char c) {
     return std::isxdigit(c) != 0 || c == ':' || c == '.';
 }
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 } // namespace
 
 bool HasUrlForm(std::string_view text) {
@@ -46,7 +40,7 @@ std::optional<PortScheme> SchemeOf(std::string_view text) {
     if (!HasUrlForm(text)) {
         return std::nullopt;
     }
-    const std::string scheme = Lower(text.substr(0, text.find(kSchemeEnd)));
+    const std::string scheme = AsciiLower(text.substr(0, text.find(kSchemeEnd)));
     for (const PortScheme known : {PortScheme::Rfc2217, PortScheme::Socket}) {
         if (scheme == SchemeName(known)) {
             return known;
@@ -117,8 +111,9 @@ std::string_view SchemeName(PortScheme scheme) {
 }
 
 std::string CanonicalPortUrl(const PortUrl &url) {
-    const std::string host =
-        url.host.find(':') == std::string::npos ? Lower(url.host) : "[" + Lower(url.host) + "]";
+    const std::string host = url.host.find(':') == std::string::npos
+                                 ? AsciiLower(url.host)
+                                 : "[" + AsciiLower(url.host) + "]";
     return std::string(SchemeName(url.scheme)) + "://" + host + ":" + std::to_string(url.port);
 }
 

@@ -4,11 +4,11 @@
 
 #include "serial/local/SerialTerminalLinux.h"
 #include "serial/local/SmallFilePosix.h"
+#include "text/AsciiText.h"
 #include "text/OutsideText.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -104,13 +104,8 @@ std::optional<fs::path> UsbDeviceDir(const std::string &sysClassTty, const std::
 
 // A USB ID as sysfs writes it ("0403\n"), or empty when it is not four hexadecimal digits.
 std::string UsbId(const fs::path &dir, const char *name) {
-    std::string id = ReadAttribute(dir, name);
-    const bool hex = id.size() == 4 && std::all_of(id.begin(), id.end(), [](unsigned char c) {
-                         return std::isxdigit(c) != 0;
-                     });
-    std::transform(id.begin(), id.end(), id.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return hex ? id : std::string();
+    const std::string id = ReadAttribute(dir, name);
+    return id.size() == 4 && IsHexDigits(id) ? AsciiLower(id) : std::string();
 }
 
 // The link of the by-id folder that leads to the tty, the first by name; empty when none does.

@@ -1,46 +1,25 @@
 // The USB identity of a port, written once for every platform.
 #include "serial/ports/UsbIdentity.h"
-
-#include <algorithm>
-#include <cctype>
+#include "text/AsciiText.h"
 
 namespace pelmora {
 
 namespace {
 
-bool IsHexDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return std::isxdigit(c) != 0; });
-}
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return upper;
-}
-
 // The four hexadecimal digits after `key` ("VID_") in an ID, lower case; empty when absent.
 std::string HexAfter(std::string_view id, std::string_view key) {
-    const std::string upper = Upper(id);
+    const std::string upper = AsciiUpper(id);
     const auto at = upper.find(key);
     if (at == std::string::npos || at + key.size() + 4 > id.size()) {
         return {};
     }
     const std::string_view digits = id.substr(at + key.size(), 4);
-    return IsHexDigits(digits) ? Lower(digits) : std::string();
+    return IsHexDigits(digits) ? AsciiLower(digits) : std::string();
 }
 
 // The serial number an instance ID carries, or empty when Windows made the instance up.
 std::string SerialOfInstanceId(std::string_view instanceId) {
-    const std::string upper = Upper(instanceId);
+    const std::string upper = AsciiUpper(instanceId);
     if (upper.starts_with("FTDIBUS\\")) {
         // FTDIBUS\VID_0403+PID_6001+<serial><channel letter>\0000
         const auto begin = instanceId.rfind('+');

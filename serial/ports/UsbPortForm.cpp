@@ -2,9 +2,7 @@
 #include "serial/ports/UsbPortForm.h"
 
 #include "serial/ports/PortNames.h"
-
-#include <algorithm>
-#include <cctype>
+#include "text/AsciiText.h"
 
 namespace pelmora {
 
@@ -12,23 +10,8 @@ namespace {
 
 constexpr std::string_view kUsbPrefix = "usb:";
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool IsUsbId(std::string_view text) {
-    return text.size() == 4 && std::all_of(text.begin(), text.end(),
-                                           [](unsigned char c) { return std::isxdigit(c) != 0; });
-}
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
+    return text.size() == 4 && IsHexDigits(text);
 }
 
 // "COM33 (0403:6001, serial A12345)", as a refusal names an adapter.
@@ -52,7 +35,7 @@ std::string PortsText(const std::vector<const UsbPort *> &ports) {
 
 bool HasUsbForm(std::string_view text) {
     return text.size() >= kUsbPrefix.size() &&
-           EqualIgnoringCase(text.substr(0, kUsbPrefix.size()), kUsbPrefix);
+           EqualIgnoringAsciiCase(text.substr(0, kUsbPrefix.size()), kUsbPrefix);
 }
 
 std::optional<UsbPortForm> ParseUsbPortForm(std::string_view text, std::string &problem) {
@@ -68,14 +51,14 @@ std::optional<UsbPortForm> ParseUsbPortForm(std::string_view text, std::string &
     }
     const auto colon = rest.find(':');
     if (colon == 4 && rest.size() == 9 && IsUsbId(rest.substr(0, 4)) && IsUsbId(rest.substr(5))) {
-        return UsbPortForm{{}, Lower(rest.substr(0, 4)), Lower(rest.substr(5))};
+        return UsbPortForm{{}, AsciiLower(rest.substr(0, 4)), AsciiLower(rest.substr(5))};
     }
     return UsbPortForm{std::string(rest), {}, {}};
 }
 
 bool MatchesUsbPortForm(const UsbPortForm &form, const UsbIdentity &usb) {
     if (!form.serialNumber.empty()) {
-        return EqualIgnoringCase(form.serialNumber, usb.serialNumber);
+        return EqualIgnoringAsciiCase(form.serialNumber, usb.serialNumber);
     }
     return form.vendorId == usb.vendorId && form.productId == usb.productId;
 }

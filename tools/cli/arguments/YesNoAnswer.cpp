@@ -1,15 +1,12 @@
 #include "tools/cli/arguments/YesNoAnswer.h"
+#include "text/AsciiText.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace pelmora::cli {
 
 std::optional<bool> ReadYesNoAnswer(std::string_view word) {
-    std::string lower(word);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = AsciiLower(word);
     if (lower == "y" || lower == "yes") {
         return true;
     }
