@@ -20,9 +20,13 @@ TEST(RealDriversList, NamesEachRealPortAndLeavesOutTheUartlessOnes) {
     const auto asJson = RunCli({"list", "--json"});
     ASSERT_EQ(text.exitStatus, 0) << text.err;
     ASSERT_EQ(asJson.exitStatus, 0) << asJson.err;
+    // The adapter's description names the link that udev made for it.
+    const std::string adapter = "QEMU QEMU USB SERIAL, serial PELMORA-A, "
+                                "/dev/serial/by-id/usb-QEMU_QEMU_USB_SERIAL_PELMORA-A-if00-port0";
     EXPECT_EQ(text.out, "COM1\t/dev/ttyS0\tsystem console\n"
                         "COM2\t/dev/ttyS1\tSerial port\n"
-                        "COM33\t/dev/ttyUSB0\tQEMU QEMU USB SERIAL, serial PELMORA-A\n");
+                        "COM33\t/dev/ttyUSB0\t" +
+                            adapter + "\tUSB 0403:6001\n");
     const json list = json::parse(asJson.out);
     std::map<std::string, json> byPort;
     for (const json &port : list["ports"]) {
@@ -30,7 +34,7 @@ TEST(RealDriversList, NamesEachRealPortAndLeavesOutTheUartlessOnes) {
     }
     ASSERT_TRUE(byPort.count("COM33"));
     EXPECT_EQ(byPort["COM33"]["device"], "/dev/ttyUSB0");
-    EXPECT_EQ(byPort["COM33"]["description"], "QEMU QEMU USB SERIAL, serial PELMORA-A");
+    EXPECT_EQ(byPort["COM33"]["description"], adapter);
     ASSERT_TRUE(byPort.count("COM2"));
     EXPECT_EQ(byPort["COM2"]["device"], "/dev/ttyS1");
     EXPECT_EQ(byPort["COM2"]["description"], "Serial port");

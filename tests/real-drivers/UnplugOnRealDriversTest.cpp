@@ -134,7 +134,9 @@ TEST(RealDriversUnplug, AnAdapterPluggedInWhileAnOldHandleIsOpenIsANewPort) {
         EXPECT_NE(port["port"], first.Com()) << ports.dump();
         if (port["port"] == second.Com()) {
             newListed = true;
-            EXPECT_EQ(port["description"], "QEMU QEMU USB SERIAL, serial PELMORA-N");
+            EXPECT_EQ(port["description"],
+                      "QEMU QEMU USB SERIAL, serial PELMORA-N, "
+                      "/dev/serial/by-id/usb-QEMU_QEMU_USB_SERIAL_PELMORA-N-if00-port0");
         }
     }
     EXPECT_TRUE(newListed) << ports.dump();
