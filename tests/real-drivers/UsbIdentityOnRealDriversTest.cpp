@@ -44,16 +44,23 @@ std::string ByIdLinkTo(const std::string &tty) {
     return found;
 }
 
-json ListedPort(const std::string &com) {
+json ListedPorts() {
     const auto result = RunCli({"list", "--json"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    const json list = json::parse(result.out);
-    for (const json &port : list["ports"]) {
+    return json::parse(result.out)["ports"];
+}
+
+json ListedPort(const json &ports, const std::string &com) {
+    for (const json &port : ports) {
         if (port["port"] == com) {
             return port;
         }
     }
     return json();
+}
+
+json ListedPort(const std::string &com) {
+    return ListedPort(ListedPorts(), com);
 }
 
 TEST(RealDriversUsbIdentity, ListGivesEachAdaptersFieldsAsSysfsAndUdevDo) {
@@ -146,11 +153,13 @@ TEST(RealDriversUsbIdentity, ASerialNumberNamesTheSameAdapterWhicheverOrderTheyC
         const test::ScopedEnv portsFile("PELMORA_PORTS_FILE", file);
         const std::map<std::string, std::string> numbers = {{serials[0], "COM40"},
                                                             {serials[1], "COM41"}};
+        // (Listed once: a list with a ports file that names devices takes seconds here.)
+        const json ports = ListedPorts();
         for (const auto &[serial, com] : numbers) {
             SCOPED_TRACE(com);
-            const json listed = ListedPort(com);
+            const json listed = ListedPort(ports, com);
             EXPECT_EQ(listed["usb"]["serial_number"], serial) << listed.dump();
-            EXPECT_TRUE(ListedPort(adapters[serial]->Com()).is_null());
+            EXPECT_TRUE(ListedPort(ports, adapters[serial]->Com()).is_null());
             const SimRecord mine(adapters[serial]->Name());
             const auto result = RunCli({"identify", com});
             EXPECT_EQ(result.exitStatus, 0) << result.err;
