@@ -4,6 +4,7 @@
 #include "serial/ComPort.h"
 #include "serial/local/SerialBackendPosix.h"
 #include "serial/local/SystemErrorsPosix.h"
+#include "tests/support/GoneProcess.h"
 #include "tests/support/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -305,15 +306,7 @@ TEST_F(PortAccess, TheSameTerminalNumberInAnotherDevptsInstanceIsAnotherDevice) 
     ASSERT_TRUE(holding) << "no devpts instance of its own could be made";
 }
 
-// A process id that is gone: a child already reaped.
-pid_t GonePid() {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(0);
-    }
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
+using test::GonePid;
 
 TEST_F(PortAccess, ALiveLockFileHoldsThePortAndNamesItsProcess) {
     const pid_t holder = ::getppid();

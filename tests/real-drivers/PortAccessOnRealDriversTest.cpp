@@ -5,6 +5,7 @@
 // looked at after the open as well.
 #include "tests/real-drivers/HostLink.h"
 #include "tests/real-drivers/PluggedAdapter.h"
+#include "tests/support/GoneProcess.h"
 #include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -171,15 +172,7 @@ private:
     std::string m_path;
 };
 
-// A process id that is gone: a child already reaped.
-pid_t GonePid() {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(0);
-    }
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
+using test::GonePid;
 
 enum class Outcome { Opens, InUse, InUseByLockFile, NotInGroup };
 
